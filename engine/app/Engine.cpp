@@ -241,7 +241,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         StopAllowance::Shares shares;
         shares.endOfInput = options.itemsAfterAbort.value_or(StopAllowance::kEndOfInputItems);
         shares.tables = options.tableItemsAfterAbort.value_or(StopAllowance::kTableItems);
-        shares.firstLists = options.firstListItemsAfterAbort.value_or(StopAllowance::kFirstListItems);
+        shares.model = options.listItemsAfterAbort.value_or(StopAllowance::kModelItems);
+        shares.list = options.listItemsAfterAbort.value_or(StopAllowance::kListItems);
         coordinator_->setStopShares(shares);
         // What a stopped scan read is the part before the Stop, not the capture.
         coordinator_->setStopCut([files = inputFileList_.get()] { return files->stopCut(); });
@@ -487,7 +488,6 @@ bool Engine::registerInputs()
 
 int32_t Engine::runScan()
 {
-    scanning_.store(true);
     lowDiskSpace_.store(false);
     for (int32_t i = 0; i < scanItemCount_; ++i)
         if (scanItems_[i] != nullptr)
@@ -521,7 +521,7 @@ int32_t Engine::runScan()
             // is, ends the scan the same way: the table listeners wrote nothing of its input.
             if (coordinator_ && scanItems_[0] == coordinator_.get() &&
                 coordinator_->coverage().stoppedBeforeInputKnown())
-                reportStoppedBeforeItBegan({});
+                reportStoppedBeforeInputKnown(coordinator_->coverage().stoppedBeforeInputKnownText());
         }
     }
 
@@ -574,6 +574,13 @@ void Engine::reportStoppedBeforeItBegan(const std::string& heldFolder)
                                heldFolder.c_str());
 }
 
+void Engine::reportStoppedBeforeInputKnown(const std::string& text)
+{
+    // Information, as a Stop before the scan began.
+    if (violationSink_)
+        violationSink_->report("Scan.StoppedBeforeStart", 1, "%s", text.c_str());
+}
+
 void Engine::betweenTwoPackets(const std::function<void()>& work)
 {
     TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
@@ -596,6 +603,12 @@ void Engine::resetFilters()
 
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
+    {
+        // The scan runs from here: an abort from now on stops it, however far it is set up.
+        std::lock_guard lock(abortMutex_);
+        scanning_.store(true);
+        abortAsked_ = false;
+    }
     resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
@@ -637,12 +650,17 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         if (FilterFacility* facility = siSide_ ? siSide_->facility() : nullptr)
             facility->setAborting(false);
         registered = registerInputs();
-    }
-    if (registered) {
-        if (scanProgress_ && scanInputs_)
+        if (registered && scanProgress_ && scanInputs_)
             scanProgress_->reset(scanInputs_->count());
-        result = runScan();
+        // The registration forgot the input's stop and the progress its abort, and the handlers
+        // were told to hand on all they get: an abort that came meanwhile is made again.
+        if (registered && abortAsked_)
+            abortLocked();
+        if (!registered)
+            scanning_.store(false);
     }
+    if (registered)
+        result = runScan();
     freeDeferredAllocations();
     // An abort or a release that ended this scan on another thread has done all its work before
     // the caller goes on.
@@ -660,6 +678,7 @@ int32_t Engine::abortLocked()
 {
     if (!inputFileList_ || !scanning_.load())
         return -1;
+    abortAsked_ = true;
     if (scanProgress_)
         scanProgress_->setAborted();
     // The stream handlers drop what they hold from now on, so that nothing they are given holds

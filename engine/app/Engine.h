@@ -131,11 +131,11 @@ struct EngineOptions {
     std::optional<RepetitionBounds> repetitionBounds;
     // The shares of the work a scan still does once it is aborted (StopAllowance), each the
     // engine's own when none: the rules of the tables after the Stop and the rest of the end of an
-    // input (kEndOfInputItems), the tables the searcher still hands on (kTableItems), the PID
-    // usage, the PID list and the health check (kFirstListItems).
+    // input (kEndOfInputItems), the tables the searcher still hands on (kTableItems), each model
+    // and each list that grows with the programs and services (kModelItems, kListItems).
     std::optional<uint64_t> itemsAfterAbort;
     std::optional<uint64_t> tableItemsAfterAbort;
-    std::optional<uint64_t> firstListItemsAfterAbort;
+    std::optional<uint64_t> listItemsAfterAbort;
     // The moments of each scan's claim of its folders that a test acts at (another program's scan
     // let in while this one sweeps, a folder swapped for a link before a removal); none when empty.
     ScanFolderClaimHooks folderClaim;
@@ -210,6 +210,7 @@ public:
     OutputFolders* outputFolders() { return outputFolders_.get(); }
     ListViewSet* listViewSet() { return listViewSet_.get(); }
     SITreeView* siTreeView() { return siTreeView_; }
+    // From the moment doScan is called until it has saved the scan's lists.
     bool isScanning() const { return scanning_.load(); }
     bool hasPlatform() const { return platform_ != nullptr; }
     bool hasScanner() const { return scanner_ != nullptr; }
@@ -258,6 +259,9 @@ private:
     // The row of a scan that a Stop ended before it held its folders; heldFolder: the folder
     // another program held while the claim waited for it, or empty.
     void reportStoppedBeforeItBegan(const std::string& heldFolder);
+    // The row of a scan that a Stop ended before its packets showed a transport stream (the
+    // coverage's words: nothing read, or none found in the bytes read).
+    void reportStoppedBeforeInputKnown(const std::string& text);
     // abort() with abortMutex_ held.
     int32_t abortLocked();
     // Normalised folder path to one of the folder setters.
@@ -320,7 +324,11 @@ private:
     // Held by abort and release, and by doScan while it sets a scan up and before it returns, so
     // that an abort lands in one scan and is over when that scan's doScan returns.
     std::mutex abortMutex_;
+    // A scan runs from the moment doScan is called until it returns its lists saved.
     std::atomic<bool> scanning_{false};
+    // An abort of the scan that runs came (under abortMutex_): one that came while doScan set the
+    // scan up is made again once its input is registered, as setting up clears what it set.
+    bool abortAsked_ = false;
     std::atomic<bool> lowDiskSpace_{false};
 };
 

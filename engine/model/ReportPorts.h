@@ -33,6 +33,9 @@ struct ListReportInput {
     // What the scan covered: a stopped scan's rows speak of the part read, and call nothing
     // missing it did not read far enough to find (null: an input read to its end).
     const ScanCoverage* coverage = nullptr;
+    // What the work after a Stop left out of the model the list reads (the program list counts it
+    // in its last row).
+    ListLeftOut modelLeftOut{};
 };
 
 // The builder of one result list. Reports are made once, when the engine is made, and live as

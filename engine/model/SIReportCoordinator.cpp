@@ -262,55 +262,90 @@ void SIReportCoordinator::update(Slot slot, const ListReportInput& input)
         r->writeStoppedRow(reached);
 }
 
+void SIReportCoordinator::updateModelList(Slot slot, ListReportInput input, bool modelWhole)
+{
+    ListReport* r = report(slot);
+    if (r == nullptr)
+        return;
+    input.work = &allowance_.nextList();
+    update(slot, input);
+    // The model it read was cut short: what it lists is only the first of what the part read
+    // held, and the list says so unless it said so already.
+    if (!modelWhole && !input.work->stopped())
+        r->writeStoppedRow(true);
+}
+
+void SIReportCoordinator::updateWithinShare(Slot slot, ListReportInput input)
+{
+    if (report(slot) == nullptr)
+        return;
+    input.work = &allowance_.nextList();
+    update(slot, input);
+}
+
 void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& base,
                                            std::unique_ptr<ComponentList> (ComponentLists::*list)())
 {
     if (componentLists_ == nullptr || report(slot) == nullptr)
         return;
-    // No list is asked for where the work after an abort has stopped.
-    std::unique_ptr<ComponentList> components = workStopped(base.work) ? nullptr : (componentLists_->*list)();
-    if (!components && !workStopped(base.work))
+    std::unique_ptr<ComponentList> components = (componentLists_->*list)();
+    if (!components)
         return;
     ListReportInput input = base;
     input.components = components.get();
-    update(slot, input);
+    updateWithinShare(slot, input);
 }
 
-int SIReportCoordinator::onEnd()
+SIReportCoordinator::InputRead SIReportCoordinator::inputRead() const
 {
-    // What grows with the input below hears an abort between two items, within what the rules
-    // after it left of the allowance (the PID usage and the lists that read it first, within a
-    // share of their own).
-    WorkAfterAbort& work = allowance_.endOfInput();
-    WorkAfterAbort& firstWork = allowance_.firstLists();
-    // What the input covered: whether a Stop ended the read (or kept it from starting) before the
-    // end of the file, and the packets routed, up to the Stop's cut when it did.
+    // A scan aborted after its input was read to its end read the whole capture: only an input
+    // the Stop cut (or any, where no cut is known) ends stopped.
+    if (scanProgress_ == nullptr || !scanProgress_->isAborted())
+        return ReadWhole{};
+    if (const std::optional<StopCut> cut = stopCut_ ? stopCut_() : std::nullopt)
+        return ReadStopped{*cut};
+    if (stopCut_)
+        return ReadWhole{};
+    const uint64_t position = clock_ != nullptr ? clock_->position() : 0;
+    return ReadStopped{StopCut{position / StreamClock::kPacketBytes, true, 0}};
+}
+
+ScanCoverage::Read SIReportCoordinator::partRead(const InputRead& how) const
+{
     ScanCoverage::Read read;
-    const bool aborted = scanProgress_ != nullptr && scanProgress_->isAborted();
-    const std::optional<StopCut> cut = stopCut_ ? stopCut_() : std::nullopt;
-    read.stopped = aborted && (cut.has_value() || !stopCut_);
-    const uint64_t end = cut ? cut->packets * StreamClock::kPacketBytes : clock_ != nullptr ? clock_->position() : 0;
+    const ReadStopped* stopped = std::get_if<ReadStopped>(&how);
+    read.stopped = stopped != nullptr;
+    // The packets routed, up to the Stop's cut when there was one.
+    const uint64_t end = stopped != nullptr ? stopped->cut.packets * StreamClock::kPacketBytes
+                         : clock_ != nullptr ? clock_->position()
+                                             : 0;
     read.packets = end / StreamClock::kPacketBytes;
     if (clock_ != nullptr)
         read.ms = clock_->msBetween(0, end);
-    read.transportStream = !cut || cut->transportStream;
+    read.transportStream = stopped == nullptr || stopped->cut.transportStream;
+    read.bytesRead = stopped != nullptr ? stopped->cut.bytesRead : 0;
     // A PID is due from where a table first named it: a stopped scan calls it missing only when
     // the part read ran its period after that.
     read.msAfterNamed = namings_->msNamedBefore(end);
-    // The repetition figures of the input, with the stretch each table was not sent before its end.
-    if (repetitionMonitor_ != nullptr)
-        repetitionMonitor_->endInput();
     // What the input read of each program: every section read has been routed and every table
     // taken by now (the searcher settled the input before it ended it).
     if (programsRead_)
         read.programs = programsRead_();
     read.cat = store_->getCat() != nullptr;
     read.tablesKept = allowance_.tables().stopped();
-    coverage_.inputEnded(std::move(read));
+    return read;
+}
+
+int SIReportCoordinator::onEnd()
+{
+    // The repetition figures of the input, with the stretch each table was not sent before its end.
+    if (repetitionMonitor_ != nullptr)
+        repetitionMonitor_->endInput();
+    coverage_.inputEnded(partRead(inputRead()));
     // Stopped before its first packet, or before the packets read could tell what the input is,
     // the scan has nothing to say of it: no rule, list or export speaks of it, and the files of an
     // earlier scan stay as they are (the engine says in one row that the scan was stopped before
-    // it began).
+    // its input was known).
     if (coverage_.stoppedBeforeInputKnown()) {
         toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
         store_->clear();
@@ -324,59 +359,65 @@ int SIReportCoordinator::onEnd()
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 
-    // The model of the input. The PID usage is built within the share of the lists that come
-    // first (the PID list and the health check read it); one cut short would call PIDs
-    // unreferenced that the tables named, so then no list reads it.
-    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork);
+    // The model of the input. The PID usage is bounded by the PIDs (each PID's uses described
+    // once each), so it is built whole after any Stop: the PID list, the PCR list and the health
+    // check read it, and one cut short would call PIDs unreferenced that the tables named.
+    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(nullptr);
     // Beside what the kept tables name, what the versions named while the packets came.
     if (pidUsage)
         namings_->tellNamings(*pidUsage);
-    if (firstWork.stopped())
-        work.leaveOutTheRest();
-    std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);
-    std::unique_ptr<NetworkList> networks = store_->buildNetworkList(&work);
+    // The models that grow with the programs and services, each within a share of its own.
+    WorkAfterAbort& programWork = allowance_.nextModel();
+    ListLeftOut programsLeftOut;
+    std::unique_ptr<ProgramList> programs = store_->buildProgramList(&programWork, &programsLeftOut);
+    const bool programsWhole = !programWork.stopped();
+    WorkAfterAbort& networkWork = allowance_.nextModel();
+    std::unique_ptr<NetworkList> networks = store_->buildNetworkList(&networkWork);
+    const bool networksWhole = !networkWork.stopped();
     std::unique_ptr<ImageIconList> imageIcons = store_->takeImageIcons();
     std::unique_ptr<CridGroupList> programmeCrids = store_->getProgrammeCrids();
     std::unique_ptr<CridGroupList> seriesCrids = store_->getSeriesCrids();
     std::unique_ptr<CridGroupList> recommendationCrids = store_->getRecommendationCrids();
 
-    if (checks_)
+    // The checks and the exports read the models whole; after a Stop, within what the rules after
+    // it left of their share.
+    WorkAfterAbort& work = allowance_.endOfInput();
+    if (!programsWhole || !networksWhole)
+        work.leaveOutTheRest();
+    if (checks_ && !work.stopped())
         checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get(), &work, &coverage_);
 
-    // The list reports, in their update order.
+    // The list reports, in their update order. Bounded by the PIDs, the PID list, the PCR list and
+    // the health check are written whole; every other list within a share of its own.
     ListReportInput usage;
-    usage.work = &work;
     usage.coverage = &coverage_;
     usage.pidUsage = pidUsage.get();
     usage.eitLeftOut = eitLeftOut_;
-    // The health check and the PID list, within their own share.
-    ListReportInput firstUsage = usage;
-    firstUsage.work = &firstWork;
-    ListReportInput withStatistics = firstUsage;
+    ListReportInput withStatistics = usage;
     withStatistics.pidStatistics = pidStatistics_;
     ListReportInput withPrograms = usage;
     withPrograms.programs = programs.get();
+    withPrograms.modelLeftOut = programsLeftOut;
     ListReportInput withNetworks = usage;
     withNetworks.networks = networks.get();
+    ListReportInput none;
+    none.coverage = &coverage_;
 
     update(Slot::PidList, withStatistics);
-    ListReportInput none;
-    none.work = &work;
-    none.coverage = &coverage_;
-    update(Slot::SectionList, none);
-    update(Slot::Repetition, none);
+    updateWithinShare(Slot::SectionList, none);
+    updateWithinShare(Slot::Repetition, none);
     update(Slot::Pcr, usage);
-    update(Slot::ProgList, withPrograms);
+    updateModelList(Slot::ProgList, withPrograms, programsWhole);
     updateComponents(Slot::Subtitles, usage, &ComponentLists::listSubtitles);
     updateComponents(Slot::Teletext, usage, &ComponentLists::listTeletext);
     if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr) {
-        std::unique_ptr<ComponentList> teletext = work.stopped() ? nullptr : componentLists_->listTeletext();
-        std::unique_ptr<ComponentList> vbi = work.stopped() ? nullptr : componentLists_->listVbi();
-        if ((teletext && vbi) || work.stopped()) {
+        std::unique_ptr<ComponentList> teletext = componentLists_->listTeletext();
+        std::unique_ptr<ComponentList> vbi = componentLists_->listVbi();
+        if (teletext && vbi) {
             ListReportInput input = usage;
             input.components = teletext.get();
             input.secondComponents = vbi.get();
-            update(Slot::Vbi, input);
+            updateWithinShare(Slot::Vbi, input);
         }
     }
     updateComponents(Slot::EmmEcm, usage, &ComponentLists::listConditionalAccess);
@@ -387,18 +428,18 @@ int SIReportCoordinator::onEnd()
     updateComponents(Slot::HbbtvList, usage, &ComponentLists::listHbbTv);
     updateComponents(Slot::GuidePlusList, usage, &ComponentLists::listGuidePlus);
     for (Slot slot : kNetworkReportsFirst)
-        update(slot, withNetworks);
-    update(Slot::StreamStats, firstUsage);
+        updateModelList(slot, withNetworks, networksWhole);
+    update(Slot::StreamStats, usage);
     for (Slot slot : kNetworkReportsSecond)
-        update(slot, withNetworks);
+        updateModelList(slot, withNetworks, networksWhole);
     ListReportInput crids = none;
     crids.crids = programmeCrids.get();
-    update(Slot::Crids, crids);
+    updateWithinShare(Slot::Crids, crids);
     crids.crids = seriesCrids.get();
-    update(Slot::SeriesCrid, crids);
+    updateWithinShare(Slot::SeriesCrid, crids);
     crids.crids = recommendationCrids.get();
-    update(Slot::RecommendCrid, crids);
-    update(Slot::EventLinkage, withNetworks);
+    updateWithinShare(Slot::RecommendCrid, crids);
+    updateModelList(Slot::EventLinkage, withNetworks, networksWhole);
 
     // The SI exports, each while the work goes on (a file the work does not reach is not opened).
     using Export = std::function<std::unique_ptr<SIExportWriter>()>;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "engine/core/engine/StopAllowance.h"
 #include "engine/core/scan/SITableListener.h"
@@ -119,6 +120,16 @@ public:
     void setTableHook(std::function<void(const char* table)> hook) { tableHook_ = std::move(hook); }
 
 private:
+    // How the input that ends was read: to its end, or up to where a Stop cut it.
+    struct ReadWhole {};
+    struct ReadStopped {
+        StopCut cut;
+    };
+    using InputRead = std::variant<ReadWhole, ReadStopped>;
+    InputRead inputRead() const;
+    // What the part read covered, from how it was read and what the tables took of it.
+    ScanCoverage::Read partRead(const InputRead& read) const;
+
     void reached(const char* table);
     // Runs the rule into the log while the work after an abort goes on.
     void check(std::unique_ptr<SIRule> rule);
@@ -126,6 +137,12 @@ private:
     ListReport* report(ListReportSlot slot) const { return reports_[static_cast<size_t>(slot)].get(); }
     // One list report update of the end of an input; a missing report is skipped.
     void update(ListReportSlot slot, const ListReportInput& input);
+    // A list that grows with the programs, components or services: written within a share of its
+    // own (input.work is replaced by it).
+    void updateWithinShare(ListReportSlot slot, ListReportInput input);
+    // Such a list of a model built within its own share: when that share cut the model short, the
+    // list says that it leaves out the rest.
+    void updateModelList(ListReportSlot slot, ListReportInput input, bool modelWhole);
     // A component list report: the list is asked for just before the update and released after it.
     void updateComponents(ListReportSlot slot, const ListReportInput& base,
                           std::unique_ptr<ComponentList> (ComponentLists::*list)());

@@ -1,5 +1,6 @@
 #include "engine/model/ScanCoverage.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace orv {
@@ -54,6 +55,33 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
     if (program.pmtRead)
         return PmtNotTaken::NotWhole;
     return unsound(program);
+}
+
+namespace {
+
+// A count of bytes as a reader of the row takes it in: "300 bytes", "12.5 KB", "18.4 MB".
+std::string bytesText(uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 10000)
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < 1000000)
+        std::snprintf(text, sizeof text, "%.1f KB", double(bytes) / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
+
+}  // namespace
+
+std::string ScanCoverage::stoppedBeforeInputKnownText() const
+{
+    // Bytes were read and the packets had not shown a stream in them: say how far the scan had
+    // looked, not that it read nothing (the rest of the file may hold one).
+    if (read_.bytesRead == 0)
+        return "Scan stopped before it began: nothing was read and nothing written";
+    return "No transport stream found in the " + bytesText(read_.bytesRead) +
+           " read before the scan was stopped: nothing written";
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const

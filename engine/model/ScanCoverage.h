@@ -87,6 +87,9 @@ public:
         // They showed that the input holds a transport stream (a stopped input may end before
         // they could tell).
         bool transportStream = true;
+        // The bytes of the input the reader handed on before the Stop (0 for an input read to its
+        // end: not asked of one).
+        uint64_t bytesRead = 0;
         // Of every PID a table of the input named, the milliseconds the part read ran since its
         // present naming began (PIDs the clock cannot time are not in it).
         std::unordered_map<uint16_t, uint64_t> msAfterNamed{};
@@ -139,6 +142,9 @@ public:
     // writes nothing of it. Only an input read to its end, or stopped after its packets showed a
     // transport stream, is ever said to hold none.
     bool stoppedBeforeInputKnown() const { return read_.stopped && (read_.packets == 0 || !read_.transportStream); }
+    // The one row of such a scan: that nothing was read, or that no transport stream was found in
+    // the bytes read before the Stop ("in the 18.4 MB read"); either way nothing was written.
+    std::string stoppedBeforeInputKnownText() const;
 
     // The largest bytes the PMT store of the input kept (its bound, for the row of what it turned
     // away).

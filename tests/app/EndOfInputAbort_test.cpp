@@ -1,12 +1,14 @@
 // Stop heard in the work at the end of an input. A generated stream of 64 SDTs of other transport
 // streams, 20 services each, gives that work a service in every list and export; a list view
 // aborts the scan as it is handed its 100th row of the services of other transport streams. Past
-// the abort the end of the input does at most the engine's allowance of items more: with none,
-// not one row of services more; with ten, ten rows; the list it cuts short and each list it does
-// not come to say so in one row (none says it found nothing, nor do the violations and dynamic
-// changes lists), and no SI export is left cut short. With the engine's own allowance the end of
-// such an input is done whole, as after an abort during the read of a broadcast: every list and
-// file as in the scan that was not aborted.
+// the abort each list does at most its share of items more: with none, not one row of services
+// more; with ten, ten rows; the list it cuts short says so in its last row (neither the violations
+// nor the dynamic changes list says it found nothing), and each list after it, with a share of its
+// own, is written as in the scan not aborted, or, where its own share ends its walk over the
+// services, says in its one row that it leaves out the rest. No SI export is left cut short: each is written
+// whole or not at all. With the engine's own shares the end of such an input is done whole, as
+// after an abort during the read of a broadcast: every list and file as in the scan that was not
+// aborted.
 // Judged by the rows and files the scan left, never by a time. The EIT tables held to the end of
 // an input stop at an abort too.
 
@@ -31,9 +33,14 @@ constexpr uint16_t kServicesEach = 20;
 constexpr size_t kAbortAtRow = 100;
 const char* const kAbortingList = "SERVICESOTHERTS";
 
-// The lists updated after the services of other transport streams, in their order.
-const char* const kLaterLists[] = {"SERVICESLINKAGE", "SERVICESSIMULCAST", "CRIDS",
-                                   "SERIESCRID",      "RECOMMENDCRID",     "EVENTLINKAGE"};
+// The lists updated after the services of other transport streams, in their order, and whether
+// each walks the services (to find none here).
+struct LaterList {
+    const char* name;
+    bool walksServices;
+};
+const LaterList kLaterLists[] = {{"SERVICESLINKAGE", true}, {"SERVICESSIMULCAST", true}, {"CRIDS", false},
+                                 {"SERIESCRID", false},     {"RECOMMENDCRID", false},    {"EVENTLINKAGE", true}};
 
 void writeStream(const std::string& path)
 {
@@ -63,6 +70,7 @@ Scanned scan(const std::string& input, size_t abortAt, std::optional<uint64_t> i
 {
     EngineOptions options;
     options.itemsAfterAbort = itemsAfterAbort;
+    options.listItemsAfterAbort = itemsAfterAbort;
     WholeRoad road({}, options);
     std::atomic<bool> aborted{false};
     std::mutex mutex;
@@ -119,14 +127,14 @@ TEST(EndOfInputAbort, PastTheAbortTheEndOfTheInputDoesOnlyItsAllowance)
         const Scanned s = scan(input, kAbortAtRow, c.itemsAfterAbort);
         EXPECT_EQ(s.result, 1);
         ASSERT_TRUE(s.aborted);
-        // One row for each service the allowance let the walk come to, in the list it aborted, and
-        // one that says the rest was not listed; in each list after it, one row that says it was
-        // not filled; no other: neither the violations list nor the changes list says there were
-        // none, since the end of the input that was cut short may have had some to find.
+        // One row for each service the share let the walk come to, in the list it aborted, and one
+        // that says the rest was not listed; one row in each list after it; no other: neither the
+        // violations list nor the changes list says there were none, since the end of the input
+        // that was cut short may have had some to find.
         std::map<std::string, size_t> after;
         after[kAbortingList] = c.rowsAfterAbort + 1;
-        for (const char* later : kLaterLists)
-            after[later] = 1;
+        for (const LaterList& later : kLaterLists)
+            after[later.name] = 1;
         EXPECT_EQ(s.rowsAfterAbort, after);
         EXPECT_EQ(s.lists.count("DYNAMICCHANGES") ? s.lists.at("DYNAMICCHANGES").size() : 0u, 0u);
         EXPECT_TRUE(rowsWith(s.lists.count("VIOLATIONS") ? s.lists.at("VIOLATIONS") : std::vector<std::string>{},
@@ -140,13 +148,24 @@ TEST(EndOfInputAbort, PastTheAbortTheEndOfTheInputDoesOnlyItsAllowance)
                                                static_cast<std::ptrdiff_t>(kAbortAtRow + c.rowsAfterAbort)));
         EXPECT_EQ(cut.back().rfind("Rest not listed: the scan was stopped while this list was filled|", 0), 0u)
             << cut.back();
-        for (const char* later : kLaterLists) {
-            ASSERT_EQ(s.lists.count(later) ? s.lists.at(later).size() : 0u, 1u) << later;
-            EXPECT_EQ(s.lists.at(later)[0].rfind("Not listed: the scan was stopped before this list was filled|", 0), 0u)
-                << s.lists.at(later)[0];
+        // A list whose walk over the services its share cut short says that it leaves out the rest
+        // (not that it found none); the others read as in the scan not aborted.
+        for (const LaterList& later : kLaterLists) {
+            ASSERT_TRUE(whole.lists.count(later.name)) << later.name;
+            const std::vector<std::string> expected =
+                later.walksServices
+                    ? std::vector<std::string>{"Rest not listed: the scan was stopped while this list was filled||| p0 i0 k0"}
+                    : whole.lists.at(later.name);
+            EXPECT_EQ(s.lists.count(later.name) ? s.lists.at(later.name) : std::vector<std::string>{}, expected)
+                << later.name;
         }
-        // No export: each comes after the lists, and none is left cut short.
-        EXPECT_TRUE(s.files.empty()) << s.files.begin()->first;
+        // No export is left cut short: each one written is the whole scan's, and the services'
+        // (1,280 of them) is past the share.
+        for (const auto& [path, bytes] : s.files) {
+            ASSERT_TRUE(whole.files.count(path)) << path;
+            EXPECT_TRUE(bytes == whole.files.at(path)) << path;
+        }
+        EXPECT_FALSE(s.files.count("demultiplexed/sdt-other.ts/SI/Services.xml"));
     }
 
     // The engine's own allowance covers the end of this input whole.

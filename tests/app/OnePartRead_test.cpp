@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -96,15 +97,23 @@ bool scanStoppedAfterBytes(WholeRoad& road, const std::string& input, size_t byt
 // first packets of the stream (the PAT the very first) and again every 1000 packets, after `junk`
 // bytes that hold no sync byte; PCRs every 100 packets on 0x0100 (0.1 ms a packet), the audio in
 // every 10th packet.
-std::string writeProgram(const std::string& path, size_t junk = 0)
+std::string writeProgram(const std::string& path, size_t junk = 0, bool randomJunk = false)
 {
     const Bytes pat = test::pat(1, {{1, 0x1000}});
     const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}, {0x03, 0x0102}});
     const Bytes sdt = test::sdt(true, 1, 2, {{1, false, false, 4, false, serviceDescriptor(0x01, "P", "One")}});
     const Bytes nit = test::nit(true, 2, networkNameDescriptor("Net"), {});
     TsBuilder ts;
-    if (junk > 0)
+    if (junk > 0 && randomJunk) {
+        // Any byte, 0x47 among them: no run of them shows a stream.
+        std::mt19937 random(7);
+        Bytes bytes(junk);
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+        ts.raw(bytes);
+    } else if (junk > 0) {
         ts.garbage(junk, 0x00);
+    }
     for (int i = 0; i < 3000; ++i) {
         const int slot = i % 1000;
         if (slot == 0)
@@ -128,24 +137,28 @@ std::string writeProgram(const std::string& path, size_t junk = 0)
 // Stopped before the bytes read could tell whether the file holds a transport stream (fewer than
 // the packet and the three after it that confirm a packet start), the scan ends as one stopped
 // before its first packet: into a folder that holds a whole scan's files it writes nothing (they
-// stay byte for byte), and its one row says it was stopped before it began; no row calls the file
-// no transport stream. Also after bytes without a sync byte: the scan had not found where the
-// stream starts.
+// stay byte for byte), and its one row says that no transport stream was found in the bytes read
+// before the Stop (never that nothing was read, nor that the file holds none). Also after bytes
+// without a sync byte, or of any value: the scan had not found where the stream starts.
 TEST(OnePartRead, AStopBeforeTheBytesReadShowAStreamEndsAsAStopBeforeItBegan)
 {
     struct Case {
         const char* name;
         size_t junk;     // bytes without a sync byte before the stream
+        bool random;     // the junk bytes are of any value
         size_t handed;   // bytes the reader handed on before it stalled
+        const char* read;  // what the row says was read
     };
     const Case cases[] = {
-        {"the stream's first 300 bytes", 0, 300},
-        {"1000 bytes without sync, then the stream's first 300", 1000, 1300},
+        {"the stream's first 300 bytes", 0, false, 300, "300 bytes"},
+        {"1000 bytes without sync, then the stream's first 300", 1000, false, 1300, "1300 bytes"},
+        {"a megabyte of random bytes before the stream, all of it read", 1000000, true, 1000000, "1.0 MB"},
+        {"a megabyte of random bytes before the stream, 45,000 of them read", 1000000, true, 45000, "45.0 KB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder inputs;
-        const std::string input = writeProgram(inputs.path() + "/program.ts", c.junk);
+        const std::string input = writeProgram(inputs.path() + "/program.ts", c.junk, c.random);
         TempFolder saves;
         WholeRoad road({}, {}, nullptr, saves.path());
         ASSERT_EQ(road.scan(input), 1);
@@ -155,7 +168,7 @@ TEST(OnePartRead, AStopBeforeTheBytesReadShowAStreamEndsAsAStopBeforeItBegan)
 
         ASSERT_TRUE(scanStoppedAfterBytes(road, input, c.handed));
         EXPECT_TRUE(road.outputs() == whole) << "the files of the whole scan changed";
-        EXPECT_EQ(road.listsWithRows(), stoppedBeforeItBeganLists());
+        EXPECT_EQ(road.listsWithRows(), stoppedBeforeItBeganLists(c.read));
     }
 }
 

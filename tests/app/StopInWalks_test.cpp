@@ -4,9 +4,9 @@
 // service entry is read a dozen times: by the SDT's rules, the store, the SI tree documents, the
 // EIT requests, the model, the lists and the exports. Stopped there, the scan reads each entry once
 // more, for the EIT requests (which tell the SI cache every service they did not come to ask for,
-// so that none is called absent), and besides that no more entries than the work after the abort
-// allows: the rules, the store and the model stop where the allowance ends, and the SI tree takes
-// no more tables. Judged by the count of service entries read, never by a time.
+// so that none is called absent), and besides that no more entries than the shares of the work
+// after the abort allow: the rules and the store stop where the end of the input's share ends, the
+// model of the services and each list where theirs do, and the SI tree takes no more tables. Judged by the count of service entries read, never by a time.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,7 @@ Scanned scan(const std::string& input, bool stopAtTheSdt)
 {
     EngineOptions options;
     options.itemsAfterAbort = kAllowance;
+    options.listItemsAfterAbort = kAllowance;
     WholeRoad road({}, options);
     auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
     EXPECT_NE(coordinator, nullptr);
@@ -92,14 +93,16 @@ TEST(StopInWalks, AStopAsTheSdtReachesTheRulesEndsTheScanAfterABoundedCountOfSer
 
     const Scanned stopped = scan(input, true);
     ASSERT_TRUE(stopped.stopped);
-    EXPECT_LE(stopped.entriesReadAfterStop, kServices + kAllowance);
+    // The end of the input's share, the model's and the list of services' own.
+    EXPECT_LE(stopped.entriesReadAfterStop, kServices + 3 * kAllowance);
     // The SI tree ends where the scan was stopped: the SDT is not written.
     EXPECT_EQ(treeElements(stopped, "ServiceId"), 0u);
     // The work after the abort was cut short: no list says it found nothing, none lists the
-    // services it did not come to (the list of services says in one row that it was not filled),
-    // and neither findings list says there were none.
-    ASSERT_EQ(rowsOf(stopped, "SERVICESACTUALTS"), 1u);
-    EXPECT_EQ(stopped.lists.at("SERVICESACTUALTS")[0].rfind("Not listed: the scan was stopped", 0), 0u);
+    // services it did not come to (the list of services says in its last row that it leaves out
+    // the rest), and neither findings list says there were none.
+    ASSERT_GE(rowsOf(stopped, "SERVICESACTUALTS"), 1u);
+    EXPECT_LE(rowsOf(stopped, "SERVICESACTUALTS"), kAllowance + 1);
+    EXPECT_EQ(stopped.lists.at("SERVICESACTUALTS").back().rfind("Rest not listed: the scan was stopped", 0), 0u);
     EXPECT_EQ(rowsOf(stopped, "DYNAMICCHANGES"), 0u);
     for (const auto& [name, rows] : stopped.lists)
         EXPECT_TRUE(rowsWith(rows, "No SI Violations detected").empty()) << name;

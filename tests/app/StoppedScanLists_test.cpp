@@ -1,10 +1,10 @@
-// A stopped scan of many programs writes its health check and its PID list whatever the rest of the
-// end of its input took, and every other list says in one row when the work a Stop allows did not
-// come to it. The model of the programs whose PMTs the tables took uses up the allowance here as it
-// does for a multiplex of 10,000 programs with the engine's own: the engine is given 200 items.
-// Programs of which no PMT came take no work of the end of the input (one row counts them), so the
-// lists of a stopped scan of a PAT alone are all filled. Each scan is stopped from the routing
-// thread at a count of sections started on one PID, never at a moment of the clock.
+// A stopped scan of many programs writes the lists of what it read: the health check, the PID list
+// and the PCR list, bounded by the PIDs, whole after every Stop; every list that grows with the
+// programs and components within a share of its own, so that one spent never empties another, and
+// one cut short says what it leaves out. The end of the input's own share (the rules after the Stop,
+// the checks and the exports) is given 200 items here, as a multiplex of 10,000 programs spends the
+// engine's own: the lists do not hang on it. Each scan is stopped from the routing thread at a count
+// of sections started on one PID, never at a moment of the clock.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
-#include "engine/model/SIReportCoordinator.h"
 #include "support/HostileStreams.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -32,8 +31,6 @@ namespace {
 
 constexpr uint64_t kAllowance = 200;
 constexpr uint16_t kPcrPid = 0x1FF0;
-const std::string kNotReached = "Not listed: the scan was stopped before this list was filled|";
-const std::string kCutShort = "Rest not listed: the scan was stopped while this list was filled|";
 
 // `programs` programs on 8 PMT PIDs (0x0020 on), in `rounds` rounds of the PAT and every PMT (each
 // naming the PCR PID, which carries a PCR before each round and after every 100 PMTs, at 10 Mbit/s,
@@ -64,8 +61,6 @@ std::vector<uint8_t> programsOnEightPmtPids(uint16_t programs, int rounds, uint1
 struct Stopped {
     bool stopped = false;
     ListLines lists;
-    // What the PID usage, the PID list and the health check weighed after the Stop.
-    uint64_t firstListItems = 0;
 };
 
 EngineOptions withAllowance()
@@ -82,8 +77,6 @@ Stopped scanStopped(const std::vector<uint8_t>& bytes, uint16_t stopPid, int sto
     const std::string input = folder.path() + "/programs.ts";
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     WholeRoad road({}, options);
-    auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
-    EXPECT_NE(coordinator, nullptr);
     StopAtPacket tap(road.engine(), stopAt, StopAtPacket::Count::Starts);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
     EXPECT_EQ(router.addPacketTap(stopPid, &tap), 0);
@@ -93,8 +86,7 @@ Stopped scanStopped(const std::vector<uint8_t>& bytes, uint16_t stopPid, int sto
     router.removePacketTap(&tap);
     EXPECT_EQ(listDisagreements(road.listCells(), tap.stopped() ? ScanEnd::Stopped : ScanEnd::Whole),
               std::vector<std::string>{});
-    return {tap.stopped(), road.lists(),
-            coordinator != nullptr ? coordinator->stopAllowance().firstLists().itemsAfterAbort() : 0};
+    return {tap.stopped(), road.lists()};
 }
 
 std::string pidHead(uint16_t pid)
@@ -104,23 +96,40 @@ std::string pidHead(uint16_t pid)
     return text;
 }
 
-TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSaysSo)
+// Rows that say a Stop left a list out or cut it short (not a list's own bound, as the PCR list's
+// "and 936 more programs sharing this PCR PID, not listed").
+std::vector<std::string> notListedRows(const std::vector<std::string>& rows)
 {
+    std::vector<std::string> found = rowsWith(rows, "Not listed: the scan was stopped");
+    for (const std::string& row : rowsWith(rows, "Rest not listed"))
+        found.push_back(row);
+    return found;
+}
+
+TEST(StoppedScanLists, EveryListOfWhatThePartReadHeldIsWrittenWhole)
+{
+    const std::vector<uint16_t> eightPmtPids = {0x0000, 0x0020, 0x0021, 0x0022, 0x0023,
+                                                0x0024, 0x0025, 0x0026, 0x0027, kPcrPid};
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>()> stream;
         uint16_t stopPid;
         int stopAt;
         std::vector<uint16_t> pids;  // each with a PID list row
-        bool listsReached;           // the end of the input is within the allowance
-        std::string programsNotRead;  // the row of the programs no PMT of which was read, if any
+        size_t programRows;          // the program list's rows (0: not judged)
+        bool pcrRow;                 // the PCR list has the PCR PID's rows (a PMT named it)
+        std::string programsNotRead;  // the start of the row of the programs no PMT of which was read
     };
     const std::vector<Case> cases = {
         {"1,000 programs on 8 PMT PIDs, stopped in the second round of PMTs",
-         [] { return programsOnEightPmtPids(1000, 3); }, 0x0020, 200,
-         {0x0000, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, kPcrPid}, false, ""},
+         [] { return programsOnEightPmtPids(1000, 3); }, 0x0020, 200, eightPmtPids, 1000, true, ""},
+        {"3,000 programs of 2 components, stopped after the PAT, in the first round of PMTs",
+         [] { return programsOnEightPmtPids(3000, 2, 2); }, 0x0020, 40, eightPmtPids, 0, true,
+         "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists "},
+        {"3,000 programs of 2 components, stopped after all their PMTs were read",
+         [] { return programsOnEightPmtPids(3000, 2, 2); }, 0x0020, 3000 / 8 + 2, eightPmtPids, 0, true, ""},
         {"a PAT of 8,000 programs stopped in its second version", [] { return patOfManyPrograms(32, 250, 2, 8); },
-         0x0000, 40, {0x0000, kPcrPid}, true,
+         0x0000, 40, {0x0000, kPcrPid}, 0, false,
          "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 8000 programs no PMT of which was read before the scan was "
          "stopped: programs 1, 2, 3, 4, 5, 6, 7, 8 and 7992 more"},
     };
@@ -135,24 +144,25 @@ TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSay
         EXPECT_EQ(rowsWith(health, "Stream: programs.ts").size(), 1u);
         EXPECT_EQ(rowsWith(health, "Unreferenced_PID: ").size(), 1u);
         EXPECT_EQ(rowsWith(health, "PSI pointer_field error: ").size(), 1u);
-        EXPECT_TRUE(rowsWith(health, "Not listed").empty());
-        // A row for every PID that carried packets, and none that says the list was cut short.
+        // A row for every PID that carried packets.
         const std::vector<std::string> pids = rows("PIDLIST");
         for (uint16_t pid : c.pids)
             EXPECT_EQ(rowsWith(pids, pidHead(pid)).size(), 1u) << pidHead(pid);
-        EXPECT_TRUE(rowsWith(pids, "not listed").empty());
-        EXPECT_TRUE(rowsWith(pids, "Not listed").empty());
-        // The lists the allowance did not come to: one row each that says so.
-        for (const char* list : {"SECTIONLIST", "REPETITION", "PCR", "PROGLIST", "EMMECM", "SERVICESACTUALTS"}) {
-            const std::vector<std::string> listed = rows(list);
-            if (c.listsReached) {
-                EXPECT_TRUE(rowsWith(listed, "not listed").empty()) << list;
-                EXPECT_TRUE(rowsWith(listed, "Not listed").empty()) << list;
-                continue;
-            }
-            ASSERT_EQ(listed.size(), 1u) << list;
-            EXPECT_EQ(listed[0].rfind(kNotReached, 0), 0u) << list << ": " << listed[0];
+        // The PCR list, with the rows of the PCR PID (a program each, up to the list's own bound).
+        EXPECT_FALSE(rows("PCR").empty());
+        EXPECT_EQ(rowsWith(rows("PCR"), pidHead(kPcrPid)).empty(), !c.pcrRow);
+        // The program list: a row for each component of each program taken, or of each program.
+        const std::vector<std::string> programs = rows("PROGLIST");
+        EXPECT_FALSE(programs.empty());
+        if (c.pcrRow) {
+            EXPECT_EQ(rowsWith(programs, "No Mpeg Programs found"), std::vector<std::string>{});
         }
+        if (c.programRows != 0) {
+            EXPECT_EQ(programs.size(), c.programRows);
+        }
+        // No list says it was left out or cut short.
+        for (const auto& [list, listed] : s.lists)
+            EXPECT_EQ(notListedRows(listed), std::vector<std::string>{}) << list;
         // Every program the PAT lists is accounted, none in a row of its own.
         const std::vector<std::string> notRead = rowsWith(rows("VIOLATIONS"), "PAT.ProgramsNotRead|");
         EXPECT_EQ(notRead.size(), c.programsNotRead.empty() ? 0u : 1u);
@@ -160,21 +170,15 @@ TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSay
             EXPECT_EQ(notRead[0].rfind(c.programsNotRead, 0), 0u) << notRead[0];
         }
         EXPECT_TRUE(rowsWith(rows("VIOLATIONS"), "PAT.ProgramShortCapture").empty());
-        // Where the work was cut short, neither findings list claims there were none.
-        if (!c.listsReached) {
-            EXPECT_TRUE(rowsWith(rows("VIOLATIONS"), "No SI Violations detected").empty());
-            EXPECT_TRUE(rowsWith(rows("DYNAMICCHANGES"), "No SI Dynamic updates detected").empty());
-        }
     }
 }
 
-// The PID usage of a stopped scan weighs what it describes: each program of the PAT, each PMT and
-// every component it lists (here 16 programs of 8 video streams each, all taken before the Stop),
-// and each row of the PID list; the health check reads that usage. With one item less in the share
-// they come first with, the PID list is cut short at its last row ("Rest not listed"), and with
-// less than the usage both lists are left out, each saying so in its one row, never a list that
-// reads as whole.
-TEST(StoppedScanLists, TheListsThatComeFirstWeighEveryComponentOfEveryPmtTheyDescribe)
+// A list that grows with the programs is written from its first row within a share of its own,
+// and so is the model it reads (here 16 programs of 8 video streams each, all taken before the
+// Stop); cut short, its last row counts the programs it leaves out, and the lists after it, each
+// with a share of its own, are written whole all the same. Bounded by the PIDs, the PID list, the
+// PCR list and the health check are written whole whatever the share.
+TEST(StoppedScanLists, AListCutShortByItsShareSaysWhatItLeavesOutAndEmptiesNoOther)
 {
     constexpr uint16_t kPrograms = 16;
     constexpr uint16_t kComponents = 8;
@@ -182,41 +186,50 @@ TEST(StoppedScanLists, TheListsThatComeFirstWeighEveryComponentOfEveryPmtTheyDes
     // Stopped as the third round's PMTs start on 0x0020 (two programs a round there): every PMT of
     // the first two was taken.
     constexpr int kStopAt = 2 * kPrograms / 8 + 1;
-    constexpr uint64_t kUsage = kPrograms + kPrograms * (1 + kComponents);
     const Stopped whole = scanStopped(stream, 0x0020, kStopAt, EngineOptions{});
     ASSERT_TRUE(whole.stopped);
     const std::vector<std::string> pidRows = whole.lists.at("PIDLIST");
     // A row for every PID named (the PAT's, the PMT PIDs, the components' and the PCR PID).
     ASSERT_EQ(pidRows.size(), 1u + 8u + kComponents + 1u);
-    EXPECT_TRUE(rowsWith(pidRows, "not listed").empty());
-    EXPECT_TRUE(rowsWith(whole.lists.at("STREAMSTATS"), "Not listed").empty());
-    EXPECT_EQ(whole.firstListItems, kUsage + pidRows.size());
+    // A row for each component of each program, and one for its PCR PID, which no stream is on.
+    constexpr size_t kRowsEach = kComponents + 1;
+    ASSERT_EQ(whole.lists.at("PROGLIST").size(), size_t(kPrograms) * kRowsEach);
 
     struct Case {
         const char* name;
         uint64_t share;
-        std::string pidList;  // the start of the PID list's last row
-        size_t pidRows;
+        size_t programRows;   // rows listed before the last
+        std::string lastRow;  // the start of the program list's last row
     };
+    // The model weighs 1 + 8 streams a program, its rows 1 + 9 (each stream and the PCR PID); the
+    // network model, which every share here has room for, a PMT 1.
     const Case cases[] = {
-        {"one item less than they weigh: the PID list cut short", whole.firstListItems - 1, kCutShort,
-         pidRows.size()},
-        {"less than the PID usage: neither list", kUsage - 1, kNotReached, 1},
+        {"room for the model of five programs and their rows", 5 * (1 + kRowsEach), 5 * kRowsEach,
+         "Rest not listed: 11 programs, the scan was stopped while this list was filled|"},
+        {"room for the model of three programs and their rows", 3 * (1 + kRowsEach), 3 * kRowsEach,
+         "Rest not listed: 13 programs, the scan was stopped while this list was filled|"},
+        {"room for the model of four programs and their rows", 4 * (1 + kRowsEach), 4 * kRowsEach,
+         "Rest not listed: 12 programs, the scan was stopped while this list was filled|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineOptions options;
-        options.firstListItemsAfterAbort = c.share;
+        options.listItemsAfterAbort = c.share;
         const Stopped s = scanStopped(stream, 0x0020, kStopAt, options);
         ASSERT_TRUE(s.stopped);
-        const std::vector<std::string>& pids = s.lists.at("PIDLIST");
-        ASSERT_EQ(pids.size(), c.pidRows);
-        EXPECT_EQ(pids.back().rfind(c.pidList, 0), 0u) << pids.back();
-        // The health check reads the usage the PID list was cut in: its one row says so.
-        const std::vector<std::string>& health = s.lists.at("STREAMSTATS");
-        ASSERT_EQ(health.size(), 1u);
-        EXPECT_EQ(health[0].rfind(kNotReached, 0), 0u) << health[0];
-        EXPECT_LE(s.firstListItems, c.share);
+        const std::vector<std::string>& programs = s.lists.at("PROGLIST");
+        ASSERT_EQ(programs.size(), c.programRows + 1);
+        EXPECT_EQ(programs.back().rfind(c.lastRow, 0), 0u) << programs.back();
+        // The lists bounded by the PIDs, whole.
+        EXPECT_EQ(s.lists.at("PIDLIST"), pidRows);
+        EXPECT_EQ(s.lists.at("STREAMSTATS").size(), whole.lists.at("STREAMSTATS").size());
+        EXPECT_EQ(s.lists.at("PCR").size(), whole.lists.at("PCR").size());
+        // The program list's share left the lists after it theirs (each of a row or two here; the
+        // section and repetition lists before it may be cut short by their own).
+        for (const auto& [list, listed] : s.lists)
+            if (list != "PROGLIST" && list != "SECTIONLIST" && list != "REPETITION") {
+                EXPECT_EQ(notListedRows(listed), std::vector<std::string>{}) << list;
+            }
     }
 }
 

@@ -337,11 +337,14 @@ private:
 };
 
 // The lists of a scan stopped before it began, stopped before it could tell what its input is:
-// one row, and no other list holds any.
-inline ListLines stoppedBeforeItBeganLists()
+// one row, and no other list holds any. read: the bytes the row says were read ("300 bytes",
+// "1.0 MB"), none when the reader had read nothing.
+inline ListLines stoppedBeforeItBeganLists(const std::string& read = {})
 {
-    return {{"VIOLATIONS",
-             {"Scan.StoppedBeforeStart|Scan stopped before it began: nothing was read and nothing written| p0 i0 k0"}}};
+    const std::string row = read.empty() ? "Scan stopped before it began: nothing was read and nothing written"
+                                         : "No transport stream found in the " + read +
+                                               " read before the scan was stopped: nothing written";
+    return {{"VIOLATIONS", {"Scan.StoppedBeforeStart|" + row + "| p0 i0 k0"}}};
 }
 
 // One scan of the input stopped as the input starts (as the SI tree's root is written), after the

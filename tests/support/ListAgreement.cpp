@@ -151,10 +151,14 @@ bool claimsAbsence(const std::string& cell)
     // What a table read says of itself (a program without components, a network without
     // changes), not of the input.
     static const std::regex tableFact(R"(No Program Components|No Network changes|No CRID Authority|No regions)");
+    // Whatever the case a list words it in ("Not Referenced" in the PID list, "not referenced" in
+    // the health check), as words of their own (not a rule's id, "PMT.MissingPcrAssociation").
     static const std::regex absent(
         R"(not transmitted|not sent|\b[Nn]o\b[^|]*\b([Ff]ound|[Dd]etected)\b|without a data stream|not seen|)"
         R"(missing|absent|[Nn]ot repeated|Not Referenced|\bNo (packets|Sections|PES packets|PCR|Teletext)\b|)"
-        R"(No Timing Source)");
+        R"(No Timing Source|)"
+        R"(\b[Nn]ot [Rr]eferenced\b|\bNot ([Tt]ransmitted|[Ss]ent|[Ss]een|[Rr]epeated)\b|\bWithout a data stream\b|)"
+        R"(\bMissing\b|\bAbsent\b)");
     return std::regex_search(std::regex_replace(cell, tableFact, ""), absent);
 }
 
@@ -174,6 +178,27 @@ void checkStoppedWords(const ListCells& lists, std::vector<std::string>& faults)
             for (const std::string& cell : row)
                 if (claimsAbsence(cell) && !saysPartRead(cell))
                     faults.push_back(name + " calls something absent of the whole input: " + joined(row));
+}
+
+// Lists a Stop cut short or left out. The PID list, the PCR list and the health check, bounded by
+// the PIDs, are written whole after every Stop; every other list is written from its first row
+// within a share of its own, so none is left out whole ("Not listed: ..."), whatever another list
+// spent.
+void checkStoppedListsWritten(const ListCells& lists, std::vector<std::string>& faults)
+{
+    static const char* const kWhole[] = {"PIDLIST", "PCR", "STREAMSTATS"};
+    for (const auto& [name, rows] : lists)
+        for (const std::vector<std::string>& row : rows) {
+            if (row.empty())
+                continue;
+            const bool notReached = row[0].rfind("Not listed: the scan was stopped", 0) == 0;
+            const bool cutShort = row[0].rfind("Rest not listed", 0) == 0;
+            if (notReached)
+                faults.push_back(name + " was left out though the part read holds what it lists: " + joined(row));
+            for (const char* whole : kWhole)
+                if (cutShort && name == whole)
+                    faults.push_back(name + " was cut short though the PIDs bound it: " + joined(row));
+        }
 }
 
 // Nothing says "no transport stream" beside a table taken.
@@ -206,6 +231,7 @@ std::vector<std::string> listDisagreements(const ListCells& lists, ScanEnd end)
     checkSectionsHavePackets(lists, faults);
     if (end == ScanEnd::Stopped)
         checkStoppedWords(lists, faults);
+    checkStoppedListsWritten(lists, faults);
     checkStreamBesideTables(lists, faults);
     return faults;
 }

@@ -10,9 +10,12 @@
 //   the program list lists a component of) or that a PAT.ProgramsNotTaken row names as read.
 // - In a stopped scan, every row that calls something absent from the input (not transmitted, not
 //   sent, "No ... found", without a data stream, not seen, missing, absent, not repeated, not
-//   referenced, "No packets", ...) says that it is of the part read ("... before the scan was
+//   referenced, "No packets", ..., in whatever case a list words it) says that it is of the part read ("... before the scan was
 //   stopped", "(scan stopped)"): the rest of the file may carry it.
 // - Nothing says the input holds no transport stream beside a table the scan took.
+// - No list is left out by a Stop ("Not listed: the scan was stopped ..."), and the PID list, the
+//   PCR list and the health check are never cut short: a stopped scan writes every list of what its
+//   part read holds (one that grows with the programs is cut short at most, and says so).
 
 #include <map>
 #include <string>

@@ -3,6 +3,8 @@
 #include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/TableObject.h"
 
+#include <utility>
+
 namespace orv {
 
 uint64_t StopAllowance::tableItems(const TableObject& table)
@@ -17,11 +19,26 @@ uint64_t StopAllowance::describedPmtItems(const PmtTable& pmt)
     return describedPmtItems(pmt.getStreamCount());
 }
 
-void StopAllowance::begin(const std::function<bool()>& aborted, const Shares& shares)
+void StopAllowance::begin(std::function<bool()> aborted, const Shares& shares)
 {
-    tables_ = WorkAfterAbort(aborted, shares.tables);
-    firstLists_ = WorkAfterAbort(aborted, shares.firstLists);
-    endOfInput_ = WorkAfterAbort(aborted, shares.endOfInput);
+    aborted_ = std::move(aborted);
+    shares_ = shares;
+    tables_.restart(aborted_, shares.tables);
+    endOfInput_.restart(aborted_, shares.endOfInput);
+    model_.restart(aborted_, shares.model);
+    list_.restart(aborted_, shares.list);
+}
+
+WorkAfterAbort& StopAllowance::nextModel()
+{
+    model_.restart(aborted_, shares_.model);
+    return model_;
+}
+
+WorkAfterAbort& StopAllowance::nextList()
+{
+    list_.restart(aborted_, shares_.list);
+    return list_;
 }
 
 }  // namespace orv

@@ -7,12 +7,15 @@
 // every item whether to go on: until the scan is aborted, always; after it, while the items done
 // since the abort stay within the share.
 //
-// The first item refused stops its loop, and every later step of the end of the input is left out:
-// a list not filled says so in one row (none that says it found nothing), a document cut short is
-// not put in place, and no sum or absence is claimed from work that was not done.
+// The first item refused stops its loop, and every later step charged to the same share is left
+// out: a list cut short says what it leaves out in one row (none that says it found nothing), a
+// document cut short is not put in place, and no sum or absence is claimed from work that was not
+// done.
 //
-// Charged (next, count, leaveOutTheRest) by one thread at a time; what is left (itemsLeft,
-// stopped) may be asked from any thread meanwhile. The abort may come from any thread.
+// Made once by its owner and restarted for each stretch of work it allows (restart, on the
+// charging thread, before any item of it). Charged (next, count, leaveOutTheRest) by one thread at
+// a time; what is left (itemsLeft, stopped) may be asked from any thread meanwhile. The abort may
+// come from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -27,19 +30,19 @@ public:
     WorkAfterAbort() = default;
     // aborted: whether the scan is aborted (asked by the charging thread before each item while it
     // is not).
-    WorkAfterAbort(std::function<bool()> aborted, uint64_t items)
-        : aborted_(std::move(aborted)), allowance_(items), left_(items)
+    WorkAfterAbort(std::function<bool()> aborted, uint64_t items) { restart(std::move(aborted), items); }
+    // Other threads may ask a share while it lives: it is restarted, never copied.
+    WorkAfterAbort(const WorkAfterAbort&) = delete;
+    WorkAfterAbort& operator=(const WorkAfterAbort&) = delete;
+
+    // The whole share again, nothing counted until aborted() says the scan is aborted.
+    void restart(std::function<bool()> aborted, uint64_t items)
     {
-    }
-    WorkAfterAbort(const WorkAfterAbort& other) { *this = other; }
-    WorkAfterAbort& operator=(const WorkAfterAbort& other)
-    {
-        aborted_ = other.aborted_;
-        allowance_ = other.allowance_;
-        left_.store(other.left_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        counting_ = other.counting_;
-        stopped_.store(other.stopped_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return *this;
+        aborted_ = std::move(aborted);
+        allowance_ = items;
+        counting_ = false;
+        left_.store(items, std::memory_order_relaxed);
+        stopped_.store(false, std::memory_order_relaxed);
     }
 
     // Whether the next item, which weighs `items`, is done; after the abort it counts against the
@@ -65,7 +68,8 @@ public:
         const uint64_t left = left_.load(std::memory_order_relaxed);
         left_.store(items < left ? left - items : 0, std::memory_order_relaxed);
     }
-    // What is left needed work that was cut short (the PID usage the lists read): it is left out.
+    // What is left needed work that was cut short (a model the checks and exports read): it is
+    // left out.
     void leaveOutTheRest() { stopped_.store(true, std::memory_order_relaxed); }
     // An item was refused: the rest of the end of the input is left out.
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
@@ -73,7 +77,7 @@ public:
     uint64_t itemsAfterAbort() const { return allowance_ - left_.load(std::memory_order_relaxed); }
     // What the share has left (all of it until the abort; nothing once an item was refused).
     uint64_t itemsLeft() const { return stopped() ? 0 : left_.load(std::memory_order_relaxed); }
-    // The whole share (as made; it never changes).
+    // The whole share (as restarted).
     uint64_t allowance() const { return allowance_; }
 
 private:
@@ -89,6 +93,12 @@ private:
     std::atomic<uint64_t> left_{0};
     bool counting_ = false;
     std::atomic<bool> stopped_{false};
+};
+
+// What a share left out of a list of programs (or of the model it reads): the list's last row
+// counts it ("Rest not listed: 1200 programs, ...").
+struct ListLeftOut {
+    uint64_t programs = 0;
 };
 
 // A loop's question when it may be given no share (null: never stops).

@@ -59,6 +59,7 @@ int FileSource::start()
         return -1;
     if (aborted_) {
         // The scan was aborted before the reader started: the input ends without a byte read.
+        bytesRead_ = 0;
         reportEnd(0, true);
         return -1;
     }

@@ -80,6 +80,10 @@ public:
     // Takes effect at the next start.
     void setStallAfter(size_t pieces, std::function<void()> stalled);
 
+    // The bytes of the input handed on to the demultiplexer, as the input's end is reported (read
+    // only then: the reader has stopped, or never started).
+    uint64_t bytesHandedOn() const { return bytesRead_; }
+
     // Closes the input for good: the reader stops, and start() refuses until clearAbort().
     void abortInput();
     void clearAbort();

@@ -131,7 +131,8 @@ void InputFileList::relay(int32_t code, int32_t value)
     // the cut is taken here, once the reader has stopped and the demux read thread routes no more
     // of it. The monitor says where a table was last sent before the end it was told.
     if (code == FileSource::kInputStopped) {
-        const StopCut cut = cutSource_ ? cutSource_() : StopCut{};
+        StopCut cut = cutSource_ ? cutSource_() : StopCut{};
+        cut.bytesRead = fileSource_ ? fileSource_->bytesHandedOn() : 0;
         {
             std::lock_guard lock(cutMutex_);
             cut_ = cut;

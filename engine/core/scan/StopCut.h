@@ -23,6 +23,9 @@ struct StopCut {
     // the packets after it confirm). Until they do, the scan cannot tell what its input is: a
     // Stop then is one before the scan began, and says nothing of the file.
     bool transportStream = false;
+    // The bytes of the input the reader had handed on when it stopped (a Stop before the packets
+    // showed a stream says how far the scan had looked for one).
+    uint64_t bytesRead = 0;
 };
 
 }  // namespace orv

@@ -34,14 +34,17 @@ void PidUsageListBuilder::reset()
     map_->clear();
     programRecords_.clear();
     siTableRecords_.clear();
+    describedUses_.clear();
 }
 
 std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
 {
+    labelSharedUses();
     std::unique_ptr<PidUsageMap> built = std::move(map_);
     map_ = std::make_unique<PidUsageMap>();
     programRecords_.clear();
     siTableRecords_.clear();
+    describedUses_.clear();
     return built;
 }
 
@@ -64,22 +67,25 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
     const std::string_view words = text != nullptr ? text : "";
     const bool owned = words.substr(0, owner.size()) == owner;
-    const std::string use(owned ? words.substr(owner.size()) : words);
+    addUse(pid, programNumber, version, isPcr, std::string(owned ? words.substr(owner.size()) : words), owned);
+}
+
+void PidUsageListBuilder::addUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string use,
+                                 bool owned)
+{
     const auto [found, made] = programRecords_.try_emplace({pid, use});
     ProgramUse& held = found->second;
     if (!made) {
         PidUsageRecord& record = *held.record;
         // One more program lists the PID so: the first program's values stay, the label says how
-        // many share it.
+        // many share it (worded once every program was added).
         if (held.lastProgram != programNumber) {
             if (record.referenceCount < PidUsageRecord::kMaxPrograms)
                 record.programs[record.referenceCount] = programNumber;
             ++record.referenceCount;
             held.lastProgram = programNumber;
-            if (owned) {
-                const std::string shared = PidDescriber::programLabel(programNumber, record.referenceCount - 1);
-                record.setLabel((shared + " " + use).c_str());
-            }
+            if (owned)
+                held.sharedBy = record.referenceCount;
         }
         if (isPcr && (record.pcrPrograms.empty() || record.pcrPrograms.back() != programNumber)) {
             record.isPcr = 1;
@@ -98,11 +104,41 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     if (isPcr)
         record->pcrPrograms.push_back(programNumber);
     record->programs[0] = programNumber;
-    record->setLabel(std::string(words).c_str());
+    record->setLabel(owned ? (PidDescriber::programLabel(programNumber, 0) + " " + use).c_str() : use.c_str());
     if (owned)
-        record->use = use;
+        record->use = std::move(use);
     held.record = map_->add(std::move(record));
     held.lastProgram = programNumber;
+}
+
+void PidUsageListBuilder::labelSharedUses()
+{
+    for (auto& [key, held] : programRecords_)
+        if (held.sharedBy > 1)
+            held.record->setLabel((PidDescriber::programLabel(0, held.sharedBy - 1) + " " + key.second).c_str());
+}
+
+void PidUsageListBuilder::addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream)
+{
+    const uint16_t pid = stream->getElementaryPid();
+    const std::span<const uint8_t> esInfo = stream->getEsInfo();
+    std::string key(4 + esInfo.size(), '\0');
+    key[0] = char(pid >> 8);
+    key[1] = char(pid & 0xFF);
+    key[2] = isPcr ? 1 : 0;
+    key[3] = char(stream->getStreamType());
+    std::copy(esInfo.begin(), esInfo.end(), key.begin() + 4);
+    if (const auto found = describedUses_.find(key); found != describedUses_.end()) {
+        addUse(pid, programNumber, version, isPcr, found->second, true);
+        return;
+    }
+    const std::string words = describer_.describeComponent(programNumber, isPcr, 0, stream);
+    addProgramRecord(pid, programNumber, version, isPcr, words.c_str());
+    // Only words that begin with their owner are worded alike for every program; others are
+    // described for each.
+    const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
+    if (words.compare(0, owner.size(), owner) == 0)
+        describedUses_.emplace(std::move(key), words.substr(owner.size()));
 }
 
 void PidUsageListBuilder::addPat(const PatTable* pat)
@@ -161,8 +197,7 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
         const uint16_t pid = stream->getElementaryPid();
         const bool isPcr = pid == pcrPid;
         pcrOnStream = pcrOnStream || isPcr;
-        addProgramRecord(pid, programNumber, version, isPcr,
-                         describer_.describeComponent(programNumber, isPcr, 0, stream));
+        addStream(programNumber, version, isPcr, stream);
         addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version);
     }
 

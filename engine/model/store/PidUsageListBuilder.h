@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine/WorkAfterAbort.h"
@@ -15,6 +16,7 @@
 namespace orv {
 
 class DescriptorIterator;
+class PmtStream;
 
 // Builds the PID usage map of an input from the kept tables: table records for the PIDs of the
 // PAT, CAT, NIT, SDT, BAT, TDT/TOT and of every PMT the PAT names, EMM records for the CA PIDs of
@@ -52,6 +54,16 @@ private:
     // One program's use of a PID, as the describer words it for that program alone ("Program 5
     // MPEG-1 Audio Stream"): merged with the same use of the PID by other programs.
     void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* text);
+    // The same, of a use worded without its owner ("MPEG-1 Audio Stream"); owned: the program's
+    // words began with their owner (else they are the use as they stand).
+    void addUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string use, bool owned);
+    // The label of each use several programs share ("Shared (3) MPEG-1 Audio Stream"), once they
+    // have all been added.
+    void labelSharedUses();
+    // The record of one elementary stream: described once for each PID, PCR role, stream_type and
+    // ES_info, however many programs list it so (a multiplex of thousands of programs names the
+    // same few kinds of component on its PIDs again and again).
+    void addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream);
     // ECM records for the CA descriptors of one walk.
     void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
 
@@ -63,10 +75,16 @@ private:
         // The program that listed it last: a program lists a PID once for a use, however often
         // its loops name it (its PMT comes whole, before the next program's).
         uint16_t lastProgram = 0;
+        // How many programs listed it when the last of them whose words began with their owner
+        // came (up to 1: the label its first program gave it stays).
+        uint32_t sharedBy = 0;
     };
     std::map<std::pair<uint16_t, std::string>, ProgramUse> programRecords_;
     // The (PID, table_id) of the SI tables' records in the map.
     std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
+    // The use each described stream was worded as (without its owner), by PID, PCR role,
+    // stream_type and ES_info bytes.
+    std::unordered_map<std::string, std::string> describedUses_;
     PidDescriber describer_;
     WorkAfterAbort* work_ = nullptr;
 };

@@ -318,7 +318,7 @@ std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage(WorkAfterAbort* work)
     return builder->takeMap();
 }
 
-std::unique_ptr<ProgramList> SITableStore::buildProgramList(WorkAfterAbort* work)
+std::unique_ptr<ProgramList> SITableStore::buildProgramList(WorkAfterAbort* work, ListLeftOut* leftOut)
 {
     std::unique_ptr<ProgramListBuilder> builder =
         builders_.programList ? builders_.programList(pidStatistics_) : nullptr;
@@ -329,7 +329,13 @@ std::unique_ptr<ProgramList> SITableStore::buildProgramList(WorkAfterAbort* work
         builder->addSdt(sdt);
     if (NitTable* nit = getActualNit())
         builder->addNit(nit);
-    feedPmts(*builder, patTransportStreamId_, work, PmtFeed::Described);
+    for (const auto& [programNumber, pmt] : pmts_) {
+        if (nextItem(work, StopAllowance::describedPmtItems(*pmt))) {
+            builder->addPmt(patTransportStreamId_, pmt.get());
+        } else if (leftOut != nullptr) {
+            ++leftOut->programs;
+        }
+    }
     return builder->takeList();
 }
 

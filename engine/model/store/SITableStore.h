@@ -103,7 +103,8 @@ public:
     // what its builder does with it (a PMT the PID usage and the program list describe, by its
     // components); a model it stops is only part of the input's and is to be left unreported.
     std::unique_ptr<PidUsageMap> buildPidUsage(WorkAfterAbort* work = nullptr);
-    std::unique_ptr<ProgramList> buildProgramList(WorkAfterAbort* work = nullptr);
+    // leftOut (may be null): what the work left out of the kept PMTs, as the list says it.
+    std::unique_ptr<ProgramList> buildProgramList(WorkAfterAbort* work = nullptr, ListLeftOut* leftOut = nullptr);
     // Each service of the network list also learns how much of the stream ran after an SDT of its
     // side (the one the model took) first described it, from the start of the input when that is
     // not known; none without a stream rate.

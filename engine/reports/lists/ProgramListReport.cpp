@@ -124,11 +124,18 @@ int32_t ProgramListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.programs == nullptr)
         return -1;
     uint32_t rows = 0;
-    for (const auto& program : *input.programs) {
+    // What the model left out comes after what the list leaves out of it.
+    restPrograms_ = input.modelLeftOut.programs;
+    for (auto at = input.programs->begin(); at != input.programs->end(); ++at) {
+        const auto& program = *at;
         // Each program is one item of the work after an abort, and each of its components (a row)
-        // one more; a list it stops says nothing more.
-        if (!nextItem(input.work, program ? 1 + program->getComponentCount() : 1))
+        // one more; a list it stops counts what it leaves out, for its last row.
+        if (!nextItem(input.work, program ? 1 + program->getComponentCount() : 1)) {
+            for (; at != input.programs->end(); ++at)
+                if (*at)
+                    ++restPrograms_;
             return -1;
+        }
         if (!program)
             continue;
         uint16_t nameBytes = 0;
@@ -151,9 +158,21 @@ int32_t ProgramListReport::update(const ListReportInput& input)
             first = false;
         }
     }
-    if (rows == 0)
+    // None found only when the model left none out either.
+    if (rows == 0 && restPrograms_ == 0)
         writeMessageRow(view(), noneFoundText(input.coverage, "No Mpeg Programs found").c_str(), "-", 4);
     return -1;
+}
+
+int32_t ProgramListReport::writeStoppedRow(bool reached)
+{
+    if (!reached || restPrograms_ == 0 || view() == nullptr)
+        return ListReportBase::writeStoppedRow(reached);
+    char text[128];
+    std::snprintf(text, sizeof text, "Rest not listed: %llu programs, the scan was stopped while this list was filled",
+                  static_cast<unsigned long long>(restPrograms_));
+    writeMessageRow(view(), text, "", 4);
+    return 0;
 }
 
 std::unique_ptr<ListReport> newProgramListReport(SIListView* view, const PidStatistics* pidStatistics,

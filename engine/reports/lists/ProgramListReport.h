@@ -28,6 +28,9 @@ public:
     // Writes the rows of input.programs; nothing unless the PID usage map and the program list are
     // both there. -1 in every case.
     int32_t update(const ListReportInput& input) override;
+    // Cut short by its share of the work after a Stop (or the model it reads by its own), the list
+    // says how many programs it leaves out ("Rest not listed: 1200 programs, the scan was stopped ...").
+    int32_t writeStoppedRow(bool reached) override;
 
 private:
     // One component row, with `note` in its comments besides what it says of the component; true
@@ -37,6 +40,8 @@ private:
 
     const PidStatistics* pidStatistics_;
     ViolationSink* violationSink_;
+    // What the last update left out when its share ran out.
+    uint64_t restPrograms_ = 0;
 };
 
 std::unique_ptr<ListReport> newProgramListReport(SIListView* view, const PidStatistics* pidStatistics,

@@ -84,6 +84,16 @@ DescriptorIterator* PmtStream::findDescriptors(int64_t privateDataSpecifier, int
                                      privateDataSpecifier, tag, extensionTag);
 }
 
+std::span<const uint8_t> PmtStream::getEsInfo() const
+{
+    if (table_ == nullptr)
+        return {};
+    const std::span<const uint8_t> at = table_->esInfoAt(esInfoPosition_);
+    if (at.size() < 2)
+        return {};
+    return at.subspan(2, std::min<size_t>(esInfoLength_, at.size() - 2));
+}
+
 PmtTable::PmtTable(const SectionSet& sections, TableCache* cache)
     : SectionTable(sections.getPid()), cache_(cache), loop_(newDescriptorLoop(newDescriptorParser()))
 {

@@ -25,6 +25,9 @@ public:
     uint8_t getStreamType() const { return streamType_; }
     uint16_t getElementaryPid() const { return elementaryPid_; }
     uint16_t getEsInfoLength() const { return esInfoLength_; }
+    // The entry's ES_info bytes (its descriptors, without the length field), as far as the section
+    // holds them.
+    std::span<const uint8_t> getEsInfo() const;
     // Every descriptor of the entry's ES_info (every specifier the receiver profile knows); null
     // when ES_info_length is below 2.
     DescriptorIterator* getDescriptors();

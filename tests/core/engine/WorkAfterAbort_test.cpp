@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine/StopAllowance.h"
+
 namespace orv {
 namespace {
 
@@ -61,6 +63,46 @@ TEST(WorkAfterAbort, ItemsDoneAfterTheAbortWeighAtMostTheAllowance)
     EXPECT_FALSE(workStopped(nullptr));
     WorkAfterAbort unbounded;
     EXPECT_TRUE(unbounded.next(uint64_t(1) << 40));
+}
+
+// A share is made once and restarted for each stretch of work: whole again, and counting only
+// from the abort on, whatever the last stretch spent; the shares of one allowance are each their
+// own, so one spent never empties another.
+TEST(WorkAfterAbort, ARestartedShareIsWholeAgainAndSharesAreEachTheirOwn)
+{
+    bool aborted = true;
+    WorkAfterAbort work([&aborted] { return aborted; }, 2);
+    EXPECT_TRUE(work.next(2));
+    EXPECT_FALSE(work.next());
+    work.restart([&aborted] { return aborted; }, 3);
+    EXPECT_FALSE(work.stopped());
+    EXPECT_EQ(work.itemsLeft(), 3u);
+    EXPECT_EQ(work.allowance(), 3u);
+    aborted = false;
+    work.restart([&aborted] { return aborted; }, 1);
+    EXPECT_TRUE(work.next(100));
+    aborted = true;
+    EXPECT_TRUE(work.next(1));
+    EXPECT_FALSE(work.next(1));
+
+    StopAllowance allowance;
+    StopAllowance::Shares shares;
+    shares.tables = 1;
+    shares.endOfInput = 1;
+    shares.model = 2;
+    shares.list = 2;
+    allowance.begin([] { return true; }, shares);
+    WorkAfterAbort& first = allowance.nextList();
+    EXPECT_FALSE(first.next(3));
+    EXPECT_TRUE(allowance.lastList().stopped());
+    // The next list has its whole share, and no other share was charged.
+    WorkAfterAbort& second = allowance.nextList();
+    EXPECT_FALSE(second.stopped());
+    EXPECT_TRUE(second.next(2));
+    EXPECT_EQ(allowance.endOfInput().itemsLeft(), 1u);
+    EXPECT_EQ(allowance.tables().itemsLeft(), 1u);
+    EXPECT_TRUE(allowance.nextModel().next(2));
+    EXPECT_TRUE(allowance.nextModel().next(2));
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
          },
          {"0x0050 Shared (2) ECM France Telecom (0x0500) [2:1,2 v0]",
           "0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]"}},
+        {"one audio PID of four programs, three in English (one its PCR PID), one in German: each use "
+         "described from its own descriptors, whatever was described for another program",
+         [](SITableStore& store) {
+             const auto language = [](const char* code) {
+                 const uint8_t body[] = {uint8_t(code[0]), uint8_t(code[1]), uint8_t(code[2]), 0x00};
+                 return test::descriptor(0x0A, body);
+             };
+             store.storePmt(test::pmtTable(1, 0x1FFF, {{0x03, 0x0102, language("eng")}}).get());
+             store.storePmt(test::pmtTable(2, 0x1FFF, {{0x03, 0x0102, language("deu")}}).get());
+             store.storePmt(test::pmtTable(3, 0x1FFF, {{0x03, 0x0102, language("eng")}}).get());
+             store.storePmt(test::pmtTable(4, 0x0102, {{0x03, 0x0102, language("eng")}}).get());
+         },
+         {"0x0102 Shared (3) MPEG-1 Audio Stream (eng) [3:1,3,4 v0] pcr of 4",
+          "0x0102 Program 2 MPEG-1 Audio Stream (deu) [1:2 v0]"}},
         {"no PAT kept: no PAT record and no PMT records",
          [](SITableStore& store) { store.storePmt(test::pmtTable(9, 0x1FFF, {{0x1B, 0x0900}}).get()); },
          {"0x0900 Program 9 H.264 AVC Video Stream [1:9 v0]"}},

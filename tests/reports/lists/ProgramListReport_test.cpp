@@ -73,12 +73,13 @@ struct ProgramListFixture : ::testing::Test {
             cells.push_back(row.cells);
         return cells;
     }
-    int32_t update(const ProgramList& programs, WorkAfterAbort* work = nullptr)
+    int32_t update(const ProgramList& programs, WorkAfterAbort* work = nullptr, ListLeftOut modelLeftOut = {})
     {
         ListReportInput input;
         input.pidUsage = &usage;
         input.programs = &programs;
         input.work = work;
+        input.modelLeftOut = modelLeftOut;
         return report.update(input);
     }
 
@@ -162,7 +163,8 @@ TEST_F(ProgramListFixture, ComponentRowsWithTheirChecks)
 
 // After a Stop each program weighs one item of the work and one more for each of its components
 // (a row each): the list stops at the first program the allowance has no room for, whole programs
-// before it, never a row of one it cut.
+// before it, never a row of one it cut, and its last row counts the programs it leaves out, with
+// those its model left out (two here).
 TEST_F(ProgramListFixture, AfterAStopEachProgramWeighsItsComponents)
 {
     ProgramList programs;
@@ -174,18 +176,28 @@ TEST_F(ProgramListFixture, AfterAStopEachProgramWeighsItsComponents)
         uint64_t allowance;
         size_t rows;  // three components a program
         bool stopped;
+        const char* lastRow;  // written as the list says it was cut short
     };
-    const Case cases[] = {{16, 12, false}, {15, 9, true}, {8, 6, true}, {7, 3, true}, {3, 0, true}};
+    const Case cases[] = {
+        {16, 12, false, "Rest not listed: 2 programs, the scan was stopped while this list was filled"},
+        {15, 9, true, "Rest not listed: 3 programs, the scan was stopped while this list was filled"},
+        {8, 6, true, "Rest not listed: 4 programs, the scan was stopped while this list was filled"},
+        {7, 3, true, "Rest not listed: 5 programs, the scan was stopped while this list was filled"},
+        {3, 0, true, "Rest not listed: 6 programs, the scan was stopped while this list was filled"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allowance);
         list()->rows.clear();
         WorkAfterAbort work([] { return true; }, c.allowance);
-        update(programs, &work);
+        update(programs, &work, ListLeftOut{2});
         EXPECT_EQ(list()->rows.size(), c.rows);
         EXPECT_EQ(work.stopped(), c.stopped);
         if (!c.stopped) {
             EXPECT_EQ(work.itemsLeft(), 0u);
         }
+        report.writeStoppedRow(true);
+        ASSERT_EQ(list()->rows.size(), c.rows + 1);
+        EXPECT_EQ(list()->rows.back().cells.at(0), c.lastRow);
     }
 }
 
