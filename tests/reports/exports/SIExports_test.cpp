@@ -213,19 +213,24 @@ TEST(SIExportDocuments, ADocumentTheWorkAfterAnAbortStopsIsNotLeft)
     };
     for (const Document& d : documents) {
         SCOPED_TRACE(d.file);
+        // What the export weighed after the abort, and whether it was cut short.
+        struct Weighed {
+            uint64_t itemsAfterAbort;
+            bool stopped;
+        };
         auto exportWith = [&](ExportRun& run, uint64_t itemsAfterAbort) {
             std::unique_ptr<SIExportWriter> writer = d.make(*run.exporter);
             WorkAfterAbort work([] { return true; }, itemsAfterAbort);
             if (writer)
                 writer->write(&work);
-            return work;
+            return Weighed{work.itemsAfterAbort(), work.stopped()};
         };
         ExportRun whole;
         ASSERT_TRUE(writeExport(d.make(*whole.exporter)));
         const std::string wholeDocument = bodyOutline(whole.folder("SI/") + d.file, whole.folder("SI/"));
         // What the whole document weighs: written after an abort with room to spare.
         ExportRun counted;
-        const uint64_t elements = exportWith(counted, 100000).itemsAfterAbort();
+        const uint64_t elements = exportWith(counted, 100000).itemsAfterAbort;
         ASSERT_GT(elements, 0u);
         struct Case {
             const char* name;
@@ -240,7 +245,7 @@ TEST(SIExportDocuments, ADocumentTheWorkAfterAnAbortStopsIsNotLeft)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ExportRun run;
-            EXPECT_EQ(exportWith(run, c.itemsAfterAbort).stopped(), !c.written);
+            EXPECT_EQ(exportWith(run, c.itemsAfterAbort).stopped, !c.written);
             const std::string path = run.folder("SI/") + d.file;
             ASSERT_EQ(std::filesystem::exists(path), c.written);
             if (c.written) {
