@@ -298,7 +298,8 @@ TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCam
         {"the PAT 12.5 s in, stopped just after it", write(inputs.path() + "/late.ts", true), 0x0000, 1,
          "0x0102|Program 2 PMT|0.0||No packets in the N s read since a table named it before the scan was stopped| "
          "p0 i0 k0",
-         "PID_error: 2 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
+         "PID_error: 2 PIDs occur without a data stream, each named by a table less than N s before the scan was "
+         "stopped| p0 i0 k0"},
         {"the PAT from the start, stopped 12.5 s in", write(inputs.path() + "/early.ts", false), 0x0100,
          kStopPacket / 5,
          "0x0102|Program 2 PMT|0.0||PID not transmitted in the N s read before the scan was stopped| p1 i0 k0",
@@ -371,7 +372,8 @@ TEST(OnePartRead, APidNamedAnewIsJudgedSinceItsPresentNaming)
          "was stopped| p0 i0 k0",
          "0x0102|Program 2 PMT|0.0||No packets in the N s read since a table named it before the scan was stopped| "
          "p0 i0 k0",
-         "PID_error: 201 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
+         "PID_error: 201 PIDs occur without a data stream, each named by a table less than N s before the scan "
+         "was stopped| p0 i0 k0"},
         {"stopped 58.5 s in", 1170,
          "0x0201|Program 1 MPEG-2 Audio Stream|0.0||PID not transmitted in the N s read since a table named it before "
          "the scan was stopped| p1 i0 k0",

@@ -364,12 +364,18 @@ private:
                     coverage_->stopped() ? missing : count);
             return;
         }
-        // Shorter than the period, or (stopped) the PIDs named too late in it.
+        // Shorter than the period, or (stopped) the PIDs named too late in it: those are said of the
+        // stretch since their naming, not of the whole part read, which ran the period.
         const bool shortCapture = captureMs_.has_value();
-        const std::string where = shortCapture ? "in the " + coverage_->stretchText(*captureMs_)
-                                               : std::string(coverage_->unknownLengthText());
+        std::string where;
+        if (coverage_->stopped() && coverage == PeriodCoverage::Covered)
+            where = format(kLineChars, ", each named by a table less than %d s before the scan was stopped",
+                           int(kPidPeriodMs / 1000));
+        else
+            where = shortCapture ? " in the " + coverage_->stretchText(*captureMs_)
+                                 : " " + std::string(coverage_->unknownLengthText());
         const std::string text =
-            format(kLineChars, "%d PIDs occur without a data stream %s", int(count), where.c_str());
+            format(kLineChars, "%d PIDs occur without a data stream%s", int(count), where.c_str());
         finding(shortCapture ? "PID.ShortCapture" : "PID.NotSeen", format(kFindingChars, "%s", text.c_str()),
                 kInformation);
         line("PID_error: " + text);
