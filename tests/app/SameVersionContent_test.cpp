@@ -219,5 +219,27 @@ TEST(SameVersionContent, ContentAnotherAtEverySectionIsOneCountedRow)
     EXPECT_TRUE(rowsWith(lists.at("DYNAMICCHANGES"), "PAT.PidChange").empty());
 }
 
+// A NIT whose network descriptors are split between its two sections one way, then the other (the
+// name and a private_data_specifier in section 0 | none in section 1, by turns with the name in
+// section 0 | the specifier in section 1), version 0 all along: a receiver reads the network's
+// descriptors from all sections alike, so it is the same table each time.
+TEST(SameVersionContent, NetworkDescriptorsSplitAnotherWayAreTheSameTable)
+{
+    const uint8_t specifier[] = {0x00, 0x00, 0x00, 0x28};
+    const Bytes name = networkNameDescriptor("Net");
+    const Bytes pds = descriptor(0x5F, specifier);
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool together = ms % 200 == 0;
+        sections.push_back({ms, 0x0010, nit(true, 0x3001, together ? concat({name, pds}) : name, {{1, 1}}, part(0, 0, 1))});
+        sections.push_back({ms, 0x0010, nit(true, 0x3001, together ? Bytes{} : pds, {{2, 1}}, part(0, 1, 1))});
+        sendOwn(sections, ms, 0x0010);
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    EXPECT_TRUE(rowsWith(lists.at("VIOLATIONS"), "NIT.VersionChange").empty())
+        << ::testing::PrintToString(rowsWith(lists.at("VIOLATIONS"), "NIT.VersionChange"));
+}
+
 }  // namespace
 }  // namespace orv::test::sameversion
