@@ -241,5 +241,26 @@ TEST(SameVersionContent, NetworkDescriptorsSplitAnotherWayAreTheSameTable)
         << ::testing::PrintToString(rowsWith(lists.at("VIOLATIONS"), "NIT.VersionChange"));
 }
 
+// A two-section PAT, version 0 (program 1 | program 2), its section 0 sent twice as often as its
+// section 1; from 5 s every other section 0 lists program 3 too (sound CRC, still version 0). The
+// table then says program 3 under the version a receiver holds without it: a change, counted,
+// though section 1 never comes between the changed section 0 and the one sent back.
+TEST(SameVersionContent, AChangedSectionSentBackBeforeTheOthersComeIsCounted)
+{
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool changed = ms >= 5000;
+        sections.push_back({ms, 0x0000, patOf(changed ? std::vector<int>{1, 3} : std::vector<int>{1}, part(0, 0, 1))});
+        sections.push_back({ms + 30, 0x0000, patOf({1}, part(0, 0, 1))});
+        sections.push_back({ms + 60, 0x0000, patOf({2}, part(0, 1, 1))});
+        sendOwn(sections, ms + 60, 0x0000);
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    const std::vector<std::string> rows = rowsWith(lists.at("VIOLATIONS"), "PAT.VersionChange");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lists.at("VIOLATIONS"));
+    EXPECT_NE(rows[0].find("first change: program 3 added"), std::string::npos) << rows[0];
+}
+
 }  // namespace
 }  // namespace orv::test::sameversion

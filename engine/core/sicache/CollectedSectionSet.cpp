@@ -201,6 +201,12 @@ void CollectedSectionSet::watch(const RoutedSection& section)
     const std::optional<uint32_t> before = wasSent ? std::optional<uint32_t>(crcOf({sent->data, sent->length}))
                                                    : storedCrc();
     if (before != crc) {
+        // A section of the turn sent again with other bytes before the rest of the layout came:
+        // what the layout said with it (the other sections as last sent) is judged before it
+        // gives way, or a section that changes and changes back between two sends of the others
+        // would never be seen.
+        if (watched.unjudged && watched.seen.test(number))
+            judgeTurn(true);
         // A turn begins: its content is judged once every section of the layout came again.
         if (!watched.unjudged) {
             watched.unjudged = true;
@@ -231,7 +237,7 @@ void CollectedSectionSet::watch(const RoutedSection& section)
         judgeTurn();
 }
 
-void CollectedSectionSet::judgeTurn()
+void CollectedSectionSet::judgeTurn(bool withLastSent)
 {
     Watch& watched = *watch_;
     const uint8_t last = watched.lastSectionNumber;
@@ -243,7 +249,7 @@ void CollectedSectionSet::judgeTurn()
     // A section not sent again since the turn began (or refused by the copies' bound): the turn
     // is judged later. Nothing is read before every section is there.
     for (int number = 0; number <= last; ++number)
-        if (!watched.seen.test(static_cast<size_t>(number)) || bytesOf(number).empty())
+        if ((!withLastSent && !watched.seen.test(static_cast<size_t>(number))) || bytesOf(number).empty())
             return;
     TableContent now(tableId_);
     for (int number = 0; number <= last; ++number)

@@ -127,9 +127,10 @@ private:
     bool handedOnWhole() const;
     // A section of the version handed on whole, sent again.
     void watch(const RoutedSection& section);
-    // Every section of the watched layout came since it last differed: its content against the
-    // content sent before it.
-    void judgeTurn();
+    // Every section of the watched layout came since it last differed (or, withLastSent, each
+    // came at least once in that layout, the ones not sent again read as last sent): its content
+    // against the content sent before it.
+    void judgeTurn(bool withLastSent = false);
     // The content of the stored sections.
     TableContent heldContent() const;
     // The held version came in another number of sections (before and after, last_section_number
