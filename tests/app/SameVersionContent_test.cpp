@@ -262,5 +262,32 @@ TEST(SameVersionContent, AChangedSectionSentBackBeforeTheOthersComeIsCounted)
     EXPECT_NE(rows[0].find("first change: program 3 added"), std::string::npos) << rows[0];
 }
 
+// Program 1's PMT (version 0: video on 0x0101) on 0x0100; from 5 s PAT version 2 lists program 1
+// on 0x0300, where its PMT, version 0 too, carries video on 0x0301 and audio on 0x0302. The
+// program moved and changed at once: the one PMT of the program the multiplex sends now is the
+// one the program list shows, and no row says its content changed under a version a receiver
+// holds (one that follows the program reads its PMT afresh on the PID it moved to).
+TEST(SameVersionContent, AProgramMovedAndChangedAtOnceShowsItsPresentStreams)
+{
+    SectionHeader v2;
+    v2.version = 2;
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool moved = ms >= 5000;
+        sections.push_back({ms, 0x0000, moved ? pat(1, {{0, 0x0010}, {1, 0x0300}}, v2) : pat(1, {{0, 0x0010}, {1, 0x0100}})});
+        if (moved)
+            sections.push_back({ms, 0x0300, pmt(1, 0x0301, {}, {{0x02, 0x0301}, {0x04, 0x0302}})});
+        else
+            sections.push_back({ms, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})});
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    EXPECT_FALSE(rowsWith(lists.at("PROGLIST"), "|0x0302|Program 1 ").empty())
+        << ::testing::PrintToString(lists.at("PROGLIST"));
+    EXPECT_TRUE(rowsWith(lists.at("PROGLIST"), "|0x0101|").empty()) << ::testing::PrintToString(lists.at("PROGLIST"));
+    EXPECT_TRUE(rowsWith(lists.at("VIOLATIONS"), "PMT.VersionChange").empty())
+        << ::testing::PrintToString(lists.at("VIOLATIONS"));
+}
+
 }  // namespace
 }  // namespace orv::test::sameversion

@@ -274,22 +274,38 @@ void CollectedSectionSet::judgeTurn(bool withLastSent)
     counted.version = version_;
 }
 
+bool CollectedSectionSet::comesMovedWithOtherContent(const RoutedSection& section) const
+{
+    if (section.pid == pid_ || section.pid != listedPid_ || section.lastSectionNumber != 0 || lastSectionNumber_ != 0)
+        return false;
+    const std::span<const uint8_t> stored = sectionIn(slots_, 0);
+    if (!stored.empty() && crcOf(stored) == crcOf(section.bytes))
+        return false;
+    TableContent moved(tableId_);
+    moved.addSection(section.bytes);
+    return moved.digest() != heldContent().digest();
+}
+
 bool CollectedSectionSet::add(const RoutedSection& section)
 {
     newState_ = false;
     // The version a receiver took: sent again, it is watched, never stored anew.
+    bool moved = false;
     if (handedOnWhole() && isComplete() && section.versionNumber == version_ &&
         section.tableIdExtension == extension_) {
-        watch(section);
-        return true;
+        moved = comesMovedWithOtherContent(section);
+        if (!moved) {
+            watch(section);
+            return true;
+        }
     }
 
     const bool wasComplete = isComplete();
-    const bool anew = startsAnew(section);
+    const bool anew = moved || startsAnew(section);
     bool newVersion = false;
     bool previousIncomplete = false;
     if (anew) {
-        const bool sameVersion = changesSectionCount(section);
+        const bool sameVersion = !moved && changesSectionCount(section);
         // A version handed on whole was delivered whole, whatever is held of its later turn.
         previousIncomplete = count_ < expectedCount() && !handedOnWhole();
         if (sameVersion) {
