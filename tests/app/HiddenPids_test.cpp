@@ -141,5 +141,32 @@ TEST(HiddenPids, ADumperThatWroteNothingLeavesNoFolder)
     }
 }
 
+// A section PID whose table 0x90 comes now and then as a section of only its 3 header bytes and
+// one more (section_length 1): the dump writes what came under the table it came as, and makes
+// no file of a table no section was of.
+TEST(HiddenPids, ASectionOfFourBytesIsDumpedAsItsOwnTable)
+{
+    TempFolder folder;
+    TsBuilder ts;
+    ts.section(0x0000, pat(0x0001, {}));
+    for (uint8_t round = 0; round < 8; ++round) {
+        SectionHeader header;
+        header.tableId = 0x90;
+        header.tableIdExtension = round;
+        ts.section(0x0200, longSection(header, Bytes(20, round)));
+        ts.section(0x0200, Bytes{0x90, 0x70, 0x01, round});
+    }
+    const std::string path = ts.writeFile(folder.path() + "/short.ts");
+
+    WholeRoad road;
+    ASSERT_EQ(road.scan(path), 1);
+    const std::string dumped = road.demuxFolder() + "/short.ts/HIDDEN/pid0x200";
+    EXPECT_TRUE(std::filesystem::exists(dumped + "/Table0x90.txt"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dumped))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Table0x90.txt"});
+}
+
 }  // namespace
 }  // namespace orv::test

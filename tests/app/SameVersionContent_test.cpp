@@ -219,5 +219,75 @@ TEST(SameVersionContent, ContentAnotherAtEverySectionIsOneCountedRow)
     EXPECT_TRUE(rowsWith(lists.at("DYNAMICCHANGES"), "PAT.PidChange").empty());
 }
 
+// A NIT whose network descriptors are split between its two sections one way, then the other (the
+// name and a private_data_specifier in section 0 | none in section 1, by turns with the name in
+// section 0 | the specifier in section 1), version 0 all along: a receiver reads the network's
+// descriptors from all sections alike, so it is the same table each time.
+TEST(SameVersionContent, NetworkDescriptorsSplitAnotherWayAreTheSameTable)
+{
+    const uint8_t specifier[] = {0x00, 0x00, 0x00, 0x28};
+    const Bytes name = networkNameDescriptor("Net");
+    const Bytes pds = descriptor(0x5F, specifier);
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool together = ms % 200 == 0;
+        sections.push_back({ms, 0x0010, nit(true, 0x3001, together ? concat({name, pds}) : name, {{1, 1}}, part(0, 0, 1))});
+        sections.push_back({ms, 0x0010, nit(true, 0x3001, together ? Bytes{} : pds, {{2, 1}}, part(0, 1, 1))});
+        sendOwn(sections, ms, 0x0010);
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    EXPECT_TRUE(rowsWith(lists.at("VIOLATIONS"), "NIT.VersionChange").empty())
+        << ::testing::PrintToString(rowsWith(lists.at("VIOLATIONS"), "NIT.VersionChange"));
+}
+
+// A two-section PAT, version 0 (program 1 | program 2), its section 0 sent twice as often as its
+// section 1; from 5 s every other section 0 lists program 3 too (sound CRC, still version 0). The
+// table then says program 3 under the version a receiver holds without it: a change, counted,
+// though section 1 never comes between the changed section 0 and the one sent back.
+TEST(SameVersionContent, AChangedSectionSentBackBeforeTheOthersComeIsCounted)
+{
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool changed = ms >= 5000;
+        sections.push_back({ms, 0x0000, patOf(changed ? std::vector<int>{1, 3} : std::vector<int>{1}, part(0, 0, 1))});
+        sections.push_back({ms + 30, 0x0000, patOf({1}, part(0, 0, 1))});
+        sections.push_back({ms + 60, 0x0000, patOf({2}, part(0, 1, 1))});
+        sendOwn(sections, ms + 60, 0x0000);
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    const std::vector<std::string> rows = rowsWith(lists.at("VIOLATIONS"), "PAT.VersionChange");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lists.at("VIOLATIONS"));
+    EXPECT_NE(rows[0].find("first change: program 3 added"), std::string::npos) << rows[0];
+}
+
+// Program 1's PMT (version 0: video on 0x0101) on 0x0100; from 5 s PAT version 2 lists program 1
+// on 0x0300, where its PMT, version 0 too, carries video on 0x0301 and audio on 0x0302. The
+// program moved and changed at once: the one PMT of the program the multiplex sends now is the
+// one the program list shows, and no row says its content changed under a version a receiver
+// holds (one that follows the program reads its PMT afresh on the PID it moved to).
+TEST(SameVersionContent, AProgramMovedAndChangedAtOnceShowsItsPresentStreams)
+{
+    SectionHeader v2;
+    v2.version = 2;
+    std::vector<Sent> sections;
+    for (uint32_t ms = 0; ms < 10000; ms += 100) {
+        const bool moved = ms >= 5000;
+        sections.push_back({ms, 0x0000, moved ? pat(1, {{0, 0x0010}, {1, 0x0300}}, v2) : pat(1, {{0, 0x0010}, {1, 0x0100}})});
+        if (moved)
+            sections.push_back({ms, 0x0300, pmt(1, 0x0301, {}, {{0x02, 0x0301}, {0x04, 0x0302}})});
+        else
+            sections.push_back({ms, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})});
+    }
+    TempFolder folder;
+    const ListLines lists = scanLists(timedStream(folder, 10000, sections));
+    EXPECT_FALSE(rowsWith(lists.at("PROGLIST"), "|0x0302|Program 1 ").empty())
+        << ::testing::PrintToString(lists.at("PROGLIST"));
+    EXPECT_TRUE(rowsWith(lists.at("PROGLIST"), "|0x0101|").empty()) << ::testing::PrintToString(lists.at("PROGLIST"));
+    EXPECT_TRUE(rowsWith(lists.at("VIOLATIONS"), "PMT.VersionChange").empty())
+        << ::testing::PrintToString(lists.at("VIOLATIONS"));
+}
+
 }  // namespace
 }  // namespace orv::test::sameversion

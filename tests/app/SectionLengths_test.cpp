@@ -243,6 +243,27 @@ TEST(SectionLengths, EveryTablesSectionShorterThanItsFixedFieldsIsNamed)
     }
 }
 
+// A TDT of only its 3 header bytes, or of them and two bytes of its UTC_time: fewer bytes than
+// any header field after section_length, still a section of the TDT's PID, named as the others.
+TEST(SectionLengths, ATdtOfOnlyAFewBytesIsNamed)
+{
+    const Bytes program = pmtOf({{0x02, 0x0101}});
+    const struct {
+        Bytes section;
+        const char* row;
+    } cases[] = {
+        {Bytes{0x70, 0x70, 0x00}, "has section_length 0, below the 5 of a TDT's fixed fields"},
+        {Bytes{0x70, 0x70, 0x02, 0xE2, 0x7F}, "has section_length 2, below the 5 of a TDT's fixed fields"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ListLines lists = scan({{kPmtPid, program}, {0x0014, c.section}});
+        const Strings named = rowsOf(lists, "VIOLATIONS", ".SyntaxError|");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(lists["VIOLATIONS"]);
+        EXPECT_NE(named[0].find(c.row), std::string::npos) << named[0];
+    }
+}
+
 }  // namespace
 }  // namespace orv::test::section_lengths
 

@@ -4,7 +4,8 @@
 // filter's own accessor points into the filter's ring and stays valid until the filter's next
 // read; a clone owns a copy of the bytes. Every getter is bounded by the bytes held: a field the
 // section is too short for reads as 0, and an accessor that holds no section (or one shorter than
-// 6 bytes) reads 0 everywhere.
+// its 3 header bytes) reads 0 everywhere. A section of only a few bytes (a TDT cut short) is one all
+// the same: what reads it names it for what it is.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,8 @@ class SectionAccessor {
 public:
     // Capacity of the filter's own accessor.
     static constexpr uint16_t kFilterCapacity = 4096;
-    // Shortest section an accessor takes as valid.
-    static constexpr uint32_t kMinimumLength = 6;
+    // Shortest section an accessor takes as valid: table_id and section_length.
+    static constexpr uint32_t kMinimumLength = 3;
 
     explicit SectionAccessor(uint16_t capacity = kFilterCapacity) : capacity_(capacity) {}
     SectionAccessor(const SectionAccessor&) = delete;
@@ -50,7 +51,7 @@ public:
     bool isClone() const { return owned_; }
     uint16_t capacity() const { return capacity_; }
 
-    // Points the accessor at a section (the filter's read); valid when it has at least 6 bytes.
+    // Points the accessor at a section (the filter's read); valid when it has at least 3 bytes.
     void set(const uint8_t* data, uint32_t length, uint8_t flag, uint16_t pid);
     // Holds nothing any more.
     void clear();

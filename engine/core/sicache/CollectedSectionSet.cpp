@@ -201,6 +201,12 @@ void CollectedSectionSet::watch(const RoutedSection& section)
     const std::optional<uint32_t> before = wasSent ? std::optional<uint32_t>(crcOf({sent->data, sent->length}))
                                                    : storedCrc();
     if (before != crc) {
+        // A section of the turn sent again with other bytes before the rest of the layout came:
+        // what the layout said with it (the other sections as last sent) is judged before it
+        // gives way, or a section that changes and changes back between two sends of the others
+        // would never be seen.
+        if (watched.unjudged && watched.seen.test(number))
+            judgeTurn(true);
         // A turn begins: its content is judged once every section of the layout came again.
         if (!watched.unjudged) {
             watched.unjudged = true;
@@ -231,7 +237,7 @@ void CollectedSectionSet::watch(const RoutedSection& section)
         judgeTurn();
 }
 
-void CollectedSectionSet::judgeTurn()
+void CollectedSectionSet::judgeTurn(bool withLastSent)
 {
     Watch& watched = *watch_;
     const uint8_t last = watched.lastSectionNumber;
@@ -243,7 +249,7 @@ void CollectedSectionSet::judgeTurn()
     // A section not sent again since the turn began (or refused by the copies' bound): the turn
     // is judged later. Nothing is read before every section is there.
     for (int number = 0; number <= last; ++number)
-        if (!watched.seen.test(static_cast<size_t>(number)) || bytesOf(number).empty())
+        if ((!withLastSent && !watched.seen.test(static_cast<size_t>(number))) || bytesOf(number).empty())
             return;
     TableContent now(tableId_);
     for (int number = 0; number <= last; ++number)
@@ -268,22 +274,38 @@ void CollectedSectionSet::judgeTurn()
     counted.version = version_;
 }
 
+bool CollectedSectionSet::comesMovedWithOtherContent(const RoutedSection& section) const
+{
+    if (section.pid == pid_ || section.pid != listedPid_ || section.lastSectionNumber != 0 || lastSectionNumber_ != 0)
+        return false;
+    const std::span<const uint8_t> stored = sectionIn(slots_, 0);
+    if (!stored.empty() && crcOf(stored) == crcOf(section.bytes))
+        return false;
+    TableContent moved(tableId_);
+    moved.addSection(section.bytes);
+    return moved.digest() != heldContent().digest();
+}
+
 bool CollectedSectionSet::add(const RoutedSection& section)
 {
     newState_ = false;
     // The version a receiver took: sent again, it is watched, never stored anew.
+    bool moved = false;
     if (handedOnWhole() && isComplete() && section.versionNumber == version_ &&
         section.tableIdExtension == extension_) {
-        watch(section);
-        return true;
+        moved = comesMovedWithOtherContent(section);
+        if (!moved) {
+            watch(section);
+            return true;
+        }
     }
 
     const bool wasComplete = isComplete();
-    const bool anew = startsAnew(section);
+    const bool anew = moved || startsAnew(section);
     bool newVersion = false;
     bool previousIncomplete = false;
     if (anew) {
-        const bool sameVersion = changesSectionCount(section);
+        const bool sameVersion = !moved && changesSectionCount(section);
         // A version handed on whole was delivered whole, whatever is held of its later turn.
         previousIncomplete = count_ < expectedCount() && !handedOnWhole();
         if (sameVersion) {

@@ -68,6 +68,11 @@ public:
     std::span<const SectionCountChanges> sectionCountChanges() const { return sectionCountChanges_; }
     // The changes of the content under one version_number, the same way.
     std::span<const ContentChanges> contentChanges() const { return contentChanges_; }
+    // The PID the sub-table's listing carries it on now (a PMT's, after its program moved). A
+    // version handed on whole that comes from there with other content than the one held is
+    // another table of it, taken as a new state: a receiver that follows the program reads its PMT
+    // there afresh. From any other PID the held version stays watched as ever.
+    void setListedPid(uint16_t pid) { listedPid_ = pid; }
     uint16_t getHeldCount() const { return count_; }
     uint32_t getTotalBytes() const { return totalBytes_; }
     uint8_t getTableId() const { return tableId_; }
@@ -125,11 +130,15 @@ private:
     bool changesSectionCount(const RoutedSection& section) const;
     // The held version was handed on whole.
     bool handedOnWhole() const;
+    // The section comes from the PID listed now, not the held one's, with other content than the
+    // held one-section table.
+    bool comesMovedWithOtherContent(const RoutedSection& section) const;
     // A section of the version handed on whole, sent again.
     void watch(const RoutedSection& section);
-    // Every section of the watched layout came since it last differed: its content against the
-    // content sent before it.
-    void judgeTurn();
+    // Every section of the watched layout came since it last differed (or, withLastSent, each
+    // came at least once in that layout, the ones not sent again read as last sent): its content
+    // against the content sent before it.
+    void judgeTurn(bool withLastSent = false);
     // The content of the stored sections.
     TableContent heldContent() const;
     // The held version came in another number of sections (before and after, last_section_number
@@ -153,6 +162,7 @@ private:
     uint16_t count_ = 0;
     uint32_t totalBytes_ = 0;
     uint16_t pid_ = 0x1FFF;
+    uint16_t listedPid_ = 0x1FFF;
     uint8_t tableId_ = 0xFF;
     uint16_t extension_ = 0xFFFF;
     uint8_t version_ = 0xFF;

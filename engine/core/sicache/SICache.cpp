@@ -588,6 +588,8 @@ std::vector<ListedProgram> SICache::notePrograms(PatTable& pat)
     for (const ListedProgram& program : listed) {
         numbers.push_back(program.programNumber);
         pmtPids_.push_back(program.pmtPid);
+        if (CollectedSectionSet* held = pmtCollector_->findSet(program.programNumber))
+            held->setListedPid(program.pmtPid);
     }
     pmtStore_.setListed(numbers);
     // From the next packet on the router reads the PMT PIDs of exactly these programs.

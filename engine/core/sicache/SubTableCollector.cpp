@@ -167,4 +167,10 @@ const CollectedSectionSet* SubTableCollector::findSet(uint32_t key) const
     return it != sets_.end() ? it->second.get() : nullptr;
 }
 
+CollectedSectionSet* SubTableCollector::findSet(uint32_t key)
+{
+    const auto it = sets_.find(key);
+    return it != sets_.end() ? it->second.get() : nullptr;
+}
+
 }  // namespace orv

@@ -46,6 +46,8 @@ public:
 
     // For tests and the SI cache: the set of a key, or null.
     const CollectedSectionSet* findSet(uint32_t key) const;
+    // The SI cache tells a PMT's set where the PAT lists its program now.
+    CollectedSectionSet* findSet(uint32_t key);
     const ListenerLists& lists() const { return lists_; }
     uint8_t lastTableId() const { return lastTableId_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime/BitReader.h"
+#include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/tables/SectionReader.h"
 
 namespace orv {
@@ -83,6 +84,25 @@ void TableContent::addOwn(std::span<const uint8_t> bytes)
 {
     if (!bytes.empty())
         add(ContentEntryKind::Own, 0, hashBytes(bytes));
+}
+
+void TableContent::addOwnDescriptors(std::span<const uint8_t> descriptors)
+{
+    constexpr uint8_t kPrivateDataSpecifier = 0x5F;
+    uint64_t specifier = 0;
+    size_t position = 0;
+    while (true) {
+        const std::span<const uint8_t> descriptor = wholeDescriptorAt(descriptors, position);
+        if (descriptor.empty())
+            break;
+        position += descriptor.size();
+        if (descriptor[0] == kPrivateDataSpecifier && descriptor.size() >= 6)
+            specifier = uint64_t(descriptor[2]) << 24 | uint64_t(descriptor[3]) << 16 | uint64_t(descriptor[4]) << 8 |
+                        descriptor[5] | uint64_t(1) << 32;
+        add(ContentEntryKind::Own, 0, hashBytes(descriptor, specifier));
+    }
+    if (position < descriptors.size())
+        add(ContentEntryKind::Own, 0, hashBytes(descriptors.subspan(position), specifier));
 }
 
 void TableContent::addOwnValue(uint64_t value) { add(ContentEntryKind::Own, 0, mix(value)); }
@@ -179,8 +199,9 @@ void TableContent::addSection(std::span<const uint8_t> bytes)
     case kNitActual:
     case kNitOther:
     case kBat:
-        // A later section may repeat the first loop, or leave it empty: each distinct loop once.
-        addOwn(section.loop("descriptors_length"));
+        // A later section may repeat the first loop, leave it empty or carry some of its
+        // descriptors: each distinct descriptor once, in whichever section it came.
+        addOwnDescriptors(section.loop("descriptors_length"));
         addTransportStreams(section.loop("transport_stream_loop_length"));
         return;
     case kSdtActual:
@@ -190,7 +211,7 @@ void TableContent::addSection(std::span<const uint8_t> bytes)
         addServices(fields.remainingBytes());
         return;
     case kAit:
-        addOwn(section.loop("common_descriptors_length"));
+        addOwnDescriptors(section.loop("common_descriptors_length"));
         addApplications(section.loop("application_loop_length"));
         return;
     default:

@@ -64,6 +64,10 @@ public:
     void addApplications(std::span<const uint8_t> applicationLoop);
     // The table's own fields and descriptors, as bytes (empty adds nothing).
     void addOwn(std::span<const uint8_t> bytes);
+    // A loop of the table's own descriptors that its sections may split among them any way (the
+    // NIT's network descriptors, the BAT's bouquet descriptors, the AIT's common descriptors): each
+    // descriptor an entry of its own, read with the private_data_specifier in force before it.
+    void addOwnDescriptors(std::span<const uint8_t> descriptors);
     void addOwnValue(uint64_t value);
 
     // The entries, sorted, each once.

@@ -53,9 +53,21 @@ TEST(SectionAccessor, FieldsBeyondAShortSectionReadZero)
     EXPECT_EQ(a.getSectionNumber(), 5);
     EXPECT_EQ(a.getLastSectionNumber(), 0);
 
-    // Fewer than 6 bytes: not valid, every field 0, no bytes.
+    // Only its header and two bytes more: valid, its bytes and table_id read, the fields past its
+    // end 0.
+    SectionAccessor c;
+    c.set(seven.data(), 4, 1, 0x11);
+    EXPECT_TRUE(c.isValid());
+    EXPECT_EQ(c.getTableId(), 0x42);
+    EXPECT_EQ(c.getSectionLength(), 4);
+    EXPECT_EQ(c.getTableIdExtension(), 0);
+    uint32_t four = 0;
+    EXPECT_EQ(c.getBytes(four), seven.data());
+    EXPECT_EQ(four, 4u);
+
+    // Fewer than its 3 header bytes: not valid, every field 0, no bytes.
     SectionAccessor b;
-    b.set(seven.data(), 5, 1, 0x11);
+    b.set(seven.data(), 2, 1, 0x11);
     EXPECT_FALSE(b.isValid());
     EXPECT_EQ(b.getTableId(), 0);
     EXPECT_EQ(b.getTableIdExtension(), 0);

@@ -309,10 +309,14 @@ int32_t PMTRule::check(ViolationLog* log)
     readPmtView(table_, views.now);
     if (previousTable != nullptr)
         readPmtView(*previousTable, views.before);
+    // A PMT that came on another PID than the one before it (its program moved) is read afresh
+    // there, as a receiver following the program reads it: its other content under the same
+    // version_number is no change a receiver misses.
+    const bool moved = previousTable != nullptr && previousTable->getPid() != table_.getPid();
     const PmtChangeContext changes{view,
                                    previousTable != nullptr ? &views.before : nullptr,
                                    previousTable != nullptr && table_.equals(previousTable),
-                                   previousTable != nullptr && table_.sameContent(*previousTable),
+                                   previousTable != nullptr && (moved || table_.sameContent(*previousTable)),
                                    table_.getVersionNumber(),
                                    previousTable != nullptr ? previousTable->getVersionNumber() : table_.getVersionNumber(),
                                    location,
