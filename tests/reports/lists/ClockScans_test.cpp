@@ -1923,7 +1923,11 @@ TEST(ClockScans, AStrayOnTheLineIsTakenBackWithTheStraysHeldAfterIt)
 //   steps within a factor of two of them, goes on the line, and a second stray after it keeps it
 //   there (only the line's last step can be taken back): each run of two gains 60 ms (runs of 2 every
 //   10th: 1,773,400 bps and 16 s for 2,003,992 and 15).
-TEST(ClockScans, DISABLED_StraysAtTheStreamsFirstPcrInFullRunsOrAfterARateChangeGainNoTime)
+// - Two lines of one rate 500 ms apart, interleaved by pairs or with most PCRs on the later one:
+//   a figure of neither (true, true, ahead, ahead: 1,351,632 bps and 11 s; two in three ahead:
+//   1,432,104 bps; three in four: 1,432,240), where every other one, or one in three, gives the
+//   true figures.
+TEST(ClockScans, DISABLED_StraysAtTheFirstPcrInFullRunsAfterARateChangeOrOnASecondLineGainNoTime)
 {
     constexpr int64_t kMs = int64_t(kTicksPerMs);
     const struct {
@@ -1940,6 +1944,9 @@ TEST(ClockScans, DISABLED_StraysAtTheStreamsFirstPcrInFullRunsOrAfterARateChange
         {"runs of 8 60 ms ahead every 50th", {runsOff(50, 8, 60 * kMs)}, 1504000, 10},
         {"runs of 8 60 ms behind every 50th", {runsOff(50, 8, -60 * kMs)}, 1504000, 10},
         {"runs of 9 60 ms ahead every 50th", {runsOff(50, 9, 60 * kMs)}, 1504000, 10},
+        {"two lines 500 ms apart by pairs", {runsOff(4, 2, 500 * kMs)}, 1504000, 10},
+        {"two in three 500 ms ahead", {runsOff(3, 2, 500 * kMs)}, 1504000, 10},
+        {"three in four 500 ms ahead", {runsOff(4, 3, 500 * kMs)}, 1504000, 10},
         {"runs of 2 60 ms ahead every 10th, the rate doubling at 10 s",
          {[](uint64_t k) { return k % 10 == 4 || k % 10 == 5 ? 60 * kMs : 0; }, true},
          2003992,
