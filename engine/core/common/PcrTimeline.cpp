@@ -78,7 +78,9 @@ bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndic
     }
     const Grade fromLine = grade(last_, position, pcr);
     if (fromLine == Grade::Unsound && replacesLast(position, pcr)) {
+        // The runs held after the stray were strays too: the line goes on from before them all.
         takeBack();
+        leaveOutPending();
         goOn(position, pcr);
         return true;
     }
@@ -217,8 +219,7 @@ bool PcrTimeline::grow(size_t run, uint64_t position, uint64_t pcr)
                       classifyPcrStep(ticks, bytes, false, measured_) == PcrStepKind::OffTheBytes;
     }
     if (!rateChanged && pending.pcrs.size() < (started() ? kMaxRun : 2)) {
-        lastPending_ = true;
-        lastStep_.valid = false;
+        lastPending_ = true;  // the line did not move: its last step may still be taken back
         return false;
     }
     take(run);
@@ -241,7 +242,6 @@ void PcrTimeline::startRun(uint64_t position, uint64_t pcr, bool fromJump)
         pending_.erase(pending_.begin());
     }
     lastPending_ = !fromJump;
-    lastStep_.valid = false;
 }
 
 void PcrTimeline::take(size_t run)

@@ -44,8 +44,9 @@
 // One more rule reaches back over the line's last step: a PCR whose clock went back from the
 // line's last PCR while it steps soundly from the PCR before that one shows the last one a stray
 // that happened to step soundly (a value ahead at the very start, before any rate is measured,
-// or after the stream's rate changed, within the rates shown): that PCR is taken off the line
-// and the new one goes on in its place. So the line is what the first sound steps agree on, not
+// or after the stream's rate changed, within the rates shown): that PCR is taken off the line,
+// the runs held after it are left out with it (strays that agreed with it), and the new one goes
+// on in its place. So the line is what the first sound steps agree on, not
 // the stream's first PCRs. Before the line has a step, nothing is measured: any forward step of
 // at most a second is sound, and two PCRs of a run that agree with each other start the line from
 // the first of them (the stream's first PCR, which neither steps soundly from, was a stray).
@@ -219,8 +220,8 @@ private:
         PcrMeasure measured;
         bool fromJump = false;  // its first PCR was left out (Verdict::LeaveOut), not held
     };
-    // What the line's last step changed, to take it back when the next PCR shows its PCR a stray
-    // (Replace); valid only until anything else happens.
+    // What the line's last step changed, to take it back when a later PCR shows its PCR a stray
+    // (with the runs held after it); valid until the line moves or starts a new time base.
     struct LastStep {
         bool valid = false;
         LastPcr from;

@@ -1883,5 +1883,82 @@ TEST(ClockScans, AProgramsClockIsThePcrPidItsPresentPmtNames)
     }
 }
 
+
+// A PCR held after a stray that went on the line (its step from the line's last PCR sound, as
+// before the line measured a rate, or within the rates a stream whose rate changed showed) leaves
+// the line's last step open to be taken back: when the PCR after them steps soundly from the PCR
+// before the stray, the stray and every PCR held after it are left out together. Two strays at the
+// stream's second and third PCRs, then runs of two every 10th or every 50th: the true clock's
+// figures.
+TEST(ClockScans, AStrayOnTheLineIsTakenBackWithTheStraysHeldAfterIt)
+{
+    constexpr int64_t kMs = int64_t(kTicksPerMs);
+    const struct {
+        const char* name;
+        std::function<int64_t(uint64_t)> offset;
+    } cases[] = {
+        {"runs of 2 60 ms ahead every 10th from the second PCR",
+         [](uint64_t k) { return k % 10 == 1 || k % 10 == 2 ? 60 * kMs : 0; }},
+        {"the second and third PCRs 60 ms ahead, then two in a row every 50th",
+         [](uint64_t k) { return k == 1 || k == 2 || k % 50 == 25 || k % 50 == 26 ? 60 * kMs : 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("strays.ts", offPcrs({c.offset}));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 10 seconds\n| p0");
+    }
+}
+
+// Not mended yet: strays still give the figures of no clock here.
+// - The stream's first PCR 60 ms behind: its 80 ms step over 20 ms of bytes starts the line (nothing
+//   is measured yet) and the run after it, whose steps agree, is taken as the rate changing, so the
+//   time gains 60 ms; the rates shown then let later strays of 60 ms on the line (two in a row
+//   every 50th: 1,408,728 bps).
+// - A run of kMaxRun strays is taken as the line at its last PCR, before the PCR after it shows
+//   whether it rejoins the line before the run; a longer run is taken too, and the true PCRs after
+//   it are then a run held from a step off the bytes, which goes on the line step by step: each run
+//   gains its offset (runs of 8 every 50th, 60 ms ahead: 1,417,288 bps; behind: 1,425,616).
+// - After the stream's rate doubled, the rates shown still hold the slower rate: a stray 60 ms ahead
+//   steps within a factor of two of them, goes on the line, and a second stray after it keeps it
+//   there (only the line's last step can be taken back): each run of two gains 60 ms (runs of 2 every
+//   10th: 1,773,400 bps and 16 s for 2,003,992 and 15).
+// - Two lines of one rate 500 ms apart, interleaved by pairs or with most PCRs on the later one:
+//   a figure of neither (true, true, ahead, ahead: 1,351,632 bps and 11 s; two in three ahead:
+//   1,432,104 bps; three in four: 1,432,240), where every other one, or one in three, gives the
+//   true figures.
+TEST(ClockScans, DISABLED_StraysAtTheFirstPcrInFullRunsAfterARateChangeOrOnASecondLineGainNoTime)
+{
+    constexpr int64_t kMs = int64_t(kTicksPerMs);
+    const struct {
+        const char* name;
+        OffPcrs pcrs;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+    } cases[] = {
+        {"the first PCR 60 ms behind", {[](uint64_t k) { return k == 0 ? -60 * kMs : 0; }}, 1504000, 10},
+        {"the first PCR 60 ms behind, then two in a row every 50th",
+         {[](uint64_t k) { return k == 0 || k % 50 == 25 || k % 50 == 26 ? -60 * kMs : 0; }},
+         1504000,
+         10},
+        {"runs of 8 60 ms ahead every 50th", {runsOff(50, 8, 60 * kMs)}, 1504000, 10},
+        {"runs of 8 60 ms behind every 50th", {runsOff(50, 8, -60 * kMs)}, 1504000, 10},
+        {"runs of 9 60 ms ahead every 50th", {runsOff(50, 9, 60 * kMs)}, 1504000, 10},
+        {"two lines 500 ms apart by pairs", {runsOff(4, 2, 500 * kMs)}, 1504000, 10},
+        {"two in three 500 ms ahead", {runsOff(3, 2, 500 * kMs)}, 1504000, 10},
+        {"three in four 500 ms ahead", {runsOff(4, 3, 500 * kMs)}, 1504000, 10},
+        {"runs of 2 60 ms ahead every 10th, the rate doubling at 10 s",
+         {[](uint64_t k) { return k % 10 == 4 || k % 10 == 5 ? 60 * kMs : 0; }, true},
+         2003992,
+         15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("strays.ts", offPcrs(c.pcrs));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::to_string(c.bitsPerSecond) + " bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(c.seconds) + " seconds\n| p0");
+    }
+}
+
 }  // namespace clockscans
 }  // namespace orv::test
