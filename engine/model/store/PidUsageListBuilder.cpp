@@ -35,6 +35,7 @@ void PidUsageListBuilder::reset()
     programRecords_.clear();
     siTableRecords_.clear();
     describedUses_.clear();
+    describedEcms_.clear();
 }
 
 std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
@@ -45,6 +46,7 @@ std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
     programRecords_.clear();
     siTableRecords_.clear();
     describedUses_.clear();
+    describedEcms_.clear();
     return built;
 }
 
@@ -64,10 +66,20 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     // The use without its owner ("MPEG-1 Audio Stream"): what the programs that list the PID so
     // share. Merged only with that same use: a table record of the PID (the PMT of another program
     // carried there, say) and its other uses stay as they are, beside it.
-    const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
-    const std::string_view words = text != nullptr ? text : "";
+    addWords(pid, programNumber, version, isPcr, text != nullptr ? text : "", ownerOf(programNumber));
+}
+
+std::string PidUsageListBuilder::ownerOf(uint16_t programNumber)
+{
+    return PidDescriber::programLabel(programNumber, 0) + " ";
+}
+
+bool PidUsageListBuilder::addWords(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr,
+                                   std::string_view words, std::string_view owner)
+{
     const bool owned = words.substr(0, owner.size()) == owner;
     addUse(pid, programNumber, version, isPcr, std::string(owned ? words.substr(owner.size()) : words), owned);
+    return owned;
 }
 
 void PidUsageListBuilder::addUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string use,
@@ -118,7 +130,8 @@ void PidUsageListBuilder::labelSharedUses()
             held.record->setLabel((PidDescriber::programLabel(0, held.sharedBy - 1) + " " + key.second).c_str());
 }
 
-void PidUsageListBuilder::addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream)
+void PidUsageListBuilder::addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream,
+                                    std::string_view owner)
 {
     const uint16_t pid = stream->getElementaryPid();
     const std::span<const uint8_t> esInfo = stream->getEsInfo();
@@ -132,12 +145,10 @@ void PidUsageListBuilder::addStream(uint16_t programNumber, uint8_t version, boo
         addUse(pid, programNumber, version, isPcr, found->second, true);
         return;
     }
-    const std::string words = describer_.describeComponent(programNumber, isPcr, 0, stream);
-    addProgramRecord(pid, programNumber, version, isPcr, words.c_str());
-    // Only words that begin with their owner are worded alike for every program; others are
-    // described for each.
-    const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
-    if (words.compare(0, owner.size(), owner) == 0)
+    // The describer's words stay valid until it is asked again. Only words that begin with their
+    // owner are worded alike for every program; others are described for each.
+    const std::string_view words = describer_.describeComponent(programNumber, isPcr, 0, stream);
+    if (addWords(pid, programNumber, version, isPcr, words, owner))
         describedUses_.emplace(std::move(key), words.substr(owner.size()));
 }
 
@@ -171,10 +182,18 @@ void PidUsageListBuilder::addCat(const CatTable* cat)
     });
 }
 
-void PidUsageListBuilder::addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version)
+void PidUsageListBuilder::addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version,
+                                  std::string_view owner)
 {
     forEachCaPid(caDescriptors, [&](uint16_t caSystemId, uint16_t pid) {
-        addProgramRecord(pid, programNumber, version, false, describer_.describeEcm(programNumber, 0, caSystemId));
+        // An ECM is worded by its CA system alone: described once for each.
+        if (const auto found = describedEcms_.find(caSystemId); found != describedEcms_.end()) {
+            addUse(pid, programNumber, version, false, found->second, true);
+            return;
+        }
+        const std::string_view words = describer_.describeEcm(programNumber, 0, caSystemId);
+        if (addWords(pid, programNumber, version, false, words, owner))
+            describedEcms_.emplace(caSystemId, words.substr(owner.size()));
     });
 }
 
@@ -186,7 +205,9 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
     const uint16_t programNumber = pmt->getProgramNumber();
     const uint8_t version = pmt->getVersionNumber();
     const uint16_t pcrPid = pmt->getPcrPid();
-    addEcms(pmt->getProgramDescriptorsByTag(kTagCa, 0), programNumber, version);
+    // "Program N ", which every use the program's words begin with.
+    const std::string owner = ownerOf(programNumber);
+    addEcms(pmt->getProgramDescriptorsByTag(kTagCa, 0), programNumber, version, owner);
 
     bool pcrOnStream = false;
     EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
@@ -197,14 +218,13 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
         const uint16_t pid = stream->getElementaryPid();
         const bool isPcr = pid == pcrPid;
         pcrOnStream = pcrOnStream || isPcr;
-        addStream(programNumber, version, isPcr, stream);
-        addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version);
+        addStream(programNumber, version, isPcr, stream, owner);
+        addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version, owner);
     }
 
     if (pcrOnStream || pcrPid == kNoPcrPid)
         return;
-    addProgramRecord(pcrPid, programNumber, version, true,
-                     (PidDescriber::programLabel(programNumber, 0) + " PCR PID").c_str());
+    addUse(pcrPid, programNumber, version, true, "PCR PID", true);
 }
 
 void PidUsageListBuilder::addSiTableRecord(uint16_t pid, uint8_t tableId, const char* label)

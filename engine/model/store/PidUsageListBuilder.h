@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -54,6 +55,11 @@ private:
     // One program's use of a PID, as the describer words it for that program alone ("Program 5
     // MPEG-1 Audio Stream"): merged with the same use of the PID by other programs.
     void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* text);
+    // The same, with the program's owner words ("Program 5 ") made once for its PMT; true when
+    // the words began with them.
+    bool addWords(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string_view words,
+                  std::string_view owner);
+    static std::string ownerOf(uint16_t programNumber);
     // The same, of a use worded without its owner ("MPEG-1 Audio Stream"); owned: the program's
     // words began with their owner (else they are the use as they stand).
     void addUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string use, bool owned);
@@ -63,9 +69,9 @@ private:
     // The record of one elementary stream: described once for each PID, PCR role, stream_type and
     // ES_info, however many programs list it so (a multiplex of thousands of programs names the
     // same few kinds of component on its PIDs again and again).
-    void addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream);
+    void addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream, std::string_view owner);
     // ECM records for the CA descriptors of one walk.
-    void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
+    void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version, std::string_view owner);
 
     std::unique_ptr<PidUsageMap> map_;
     // Of each PID and use (the words after the program's), the record of the programs that list
@@ -85,6 +91,8 @@ private:
     // The use each described stream was worded as (without its owner), by PID, PCR role,
     // stream_type and ES_info bytes.
     std::unordered_map<std::string, std::string> describedUses_;
+    // The use each CA system's ECMs were worded as (without their owner).
+    std::unordered_map<uint16_t, std::string> describedEcms_;
     PidDescriber describer_;
     WorkAfterAbort* work_ = nullptr;
 };

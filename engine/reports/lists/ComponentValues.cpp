@@ -1,5 +1,8 @@
 #include "engine/reports/lists/ComponentValues.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/model/components/ComponentRecords.h"
 
 namespace orv {
@@ -11,10 +14,11 @@ constexpr int kMaxLines = 350;
 
 std::vector<uint16_t> lines(const TeletextRecord& record, int (TeletextRecord::*list)(uint16_t*, int) const)
 {
-    std::vector<uint16_t> out(kMaxLines);
-    const int count = (record.*list)(out.data(), kMaxLines);
-    out.resize(count > 0 ? size_t(count) : 0);
-    return out;
+    // Read into the stack and kept at the size read: most streams list no line, and a list of
+    // thousands of teletext streams would otherwise allocate and clear the most for each.
+    std::array<uint16_t, kMaxLines> read;
+    const int count = std::clamp((record.*list)(read.data(), kMaxLines), 0, kMaxLines);
+    return std::vector<uint16_t>(read.begin(), read.begin() + count);
 }
 
 // The records of one kind, in list order.

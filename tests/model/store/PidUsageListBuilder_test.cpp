@@ -119,6 +119,15 @@ TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
          },
          {"0x0050 Shared (2) ECM France Telecom (0x0500) [2:1,2 v0]",
           "0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]"}},
+        {"ECMs of one CA system on two PIDs and of another on the first: each worded by its own program and "
+         "CA system, however its system was worded for another program",
+         [](SITableStore& store) {
+             store.storePmt(test::pmtTable(1, 0x1FFF, {}, 0, test::caDescriptor(0x0500, 0x0050)).get());
+             store.storePmt(test::pmtTable(2, 0x1FFF, {}, 0, test::caDescriptor(0x0500, 0x0051)).get());
+             store.storePmt(test::pmtTable(3, 0x1FFF, {}, 0, test::caDescriptor(0x0100, 0x0050)).get());
+         },
+         {"0x0050 Program 1 ECM France Telecom (0x0500) [1:1 v0]", "0x0050 Program 3 ECM Canal Plus (0x0100) [1:3 v0]",
+          "0x0051 Program 2 ECM France Telecom (0x0500) [1:2 v0]"}},
         {"one audio PID of four programs, three in English (one its PCR PID), one in German: each use "
          "described from its own descriptors, whatever was described for another program",
          [](SITableStore& store) {
